@@ -1,0 +1,242 @@
+#include "objekty.h"
+
+namespace {
+
+int64_t nodes_alive = 0;
+int64_t cells_alive = 0;
+
+TNodeRef make_cell(Tprvek* node) {
+  ++cells_alive;
+  return new TNodeCell{node};
+}
+
+void release_cell(TNodeRef cell) {
+  --cells_alive;
+  delete cell;
+}
+
+void release_node(Tprvek* node) {
+  --nodes_alive;
+  delete node;
+}
+
+class SilentHost final : public TEngineHost {
+ public:
+  void set_message_color(TColor) override {}
+  void append_message_line(const std::string&) override {}
+  bool parameter_editor_visible() override { return visible_; }
+  void show_parameter_editor() override { visible_ = true; }
+  void append_parameter_row(const std::string&, const std::string&) override {}
+
+ private:
+  bool visible_ = false;
+};
+
+SilentHost silent_host;
+TEngineHost* current_host = &silent_host;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+Tprvek* create_node(int32_t kind, double value) {
+  ++nodes_alive;
+  return new Tprvek{kind, value, nullptr, nullptr};
+}
+
+TNodeRef new_node(int32_t kind, double value) { return make_cell(create_node(kind, value)); }
+
+void free_tree(TNodeRef& tree) {
+  if (tree == nullptr) return;
+  Tprvek* node = tree->node;
+  if (node == nullptr) {  // an emptied cell: nothing left to free
+    tree = nullptr;
+    return;
+  }
+  const int32_t kind = node->kind;
+  if (is_shared_leaf_kind(kind)) {
+    tree = nullptr;
+    return;
+  }
+  if (is_binary_kind(kind)) {
+    free_tree(node->left);
+    free_tree(node->right);
+  } else if (is_function_kind(kind)) {
+    free_tree(node->left);
+  }
+  // The cell is reclaimed together with its node: nothing reads an emptied cell afterwards.
+  release_node(node);
+  release_cell(tree);
+  tree = nullptr;
+}
+
+TNodeRef copy_tree(TNodeRef tree) {
+  const Tprvek* node = tree->node;
+  const int32_t kind = node->kind;
+  if (kind >= kFirstParameter && kind <= kLastParameter) return parameter_slot(kind);
+  if (kind == kVariableX) return x_node;
+  TNodeRef copy = new_node(kind, node->value);
+  if (is_binary_kind(kind)) {
+    copy->node->left = copy_tree(node->left);
+    copy->node->right = copy_tree(node->right);
+  } else if (is_function_kind(kind)) {
+    copy->node->left = copy_tree(node->left);
+  }
+  return copy;
+}
+
+namespace {
+
+template <typename IsHit>
+bool find_leaf(TNodeRef tree, IsHit is_hit) {
+  const Tprvek* node = tree->node;
+  const int32_t kind = node->kind;
+  if (is_function_kind(kind)) return find_leaf(node->left, is_hit);
+  if (is_binary_kind(kind)) return find_leaf(node->left, is_hit) || find_leaf(node->right, is_hit);
+  if (is_leaf_kind(kind)) return is_hit(kind);
+  return false;
+}
+
+}  // namespace
+
+bool has_variable(TNodeRef tree) {
+  return find_leaf(tree, [](int32_t kind) { return is_variable_kind(kind); });
+}
+
+bool has_x(TNodeRef tree) {
+  return find_leaf(tree, [](int32_t kind) { return kind == kVariableX; });
+}
+
+void release_shared_leaf(TNodeRef& cell) {
+  if (cell == nullptr) return;
+  if (cell->node != nullptr) release_node(cell->node);
+  release_cell(cell);
+  cell = nullptr;
+}
+
+int64_t live_node_count() { return nodes_alive; }
+int64_t live_cell_count() { return cells_alive; }
+
+// ---------------------------------------------------------------------------------------------
+Tzas::Tzas() { create_stack(); }
+
+Tzas::~Tzas() {
+  move_level(nullptr, -1);
+  delete head;
+}
+
+void Tzas::create_stack() {
+  count = 0;
+  head = new TStackEntry;
+  head->next = head;
+  head->prev = head;
+}
+
+TStackEntry* Tzas::push_entry(TNodeRef item, int32_t level) {
+  auto* entry = new TStackEntry{item, level, head, head->prev};
+  head->prev->next = entry;
+  head->prev = entry;
+  ++count;
+  return entry;
+}
+
+void Tzas::unlink_entry(TStackEntry* entry) {
+  entry->prev->next = entry->next;
+  entry->next->prev = entry->prev;
+  delete entry;
+}
+
+TNodeRef Tzas::pop_entry() {
+  TStackEntry* newest = head->prev;
+  if (newest == head) return nullptr;
+  TNodeRef item = newest->item;
+  unlink_entry(newest);
+  --count;
+  return item;
+}
+
+void Tzas::move_level(Tzas* target, int32_t level) {
+  if (level == -1) {
+    while (head->prev != head) pop_entry();
+    return;
+  }
+  while (head->prev != head && head->prev->level == level) {
+    TNodeRef item = pop_entry();
+    target->push_entry(item, level);
+  }
+}
+
+void Tzas::move_by_priority(Tzas* target, int32_t level, int32_t kind) {
+  TStackEntry* entry = head->prev;
+  while (entry != head && entry->level == level) {
+    TStackEntry* below = entry->prev;
+    if (entry->item->node->kind >= kind) {
+      target->push_entry(entry->item, level);
+      unlink_entry(entry);
+      --count;
+    }
+    entry = below;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Both quotients are formed in extended precision, dividing by 2.54 first, so the screen and
+// the printer share one unit length.
+void Tjednotka::set_dpi(int32_t new_dpi) {
+  dpi = new_dpi;
+  px_per_cm = static_cast<double>(static_cast<long double>(new_dpi) / 2.54L);
+  px_per_unit = static_cast<double>(static_cast<long double>(unit_cm) / 2.54L * new_dpi);
+}
+
+void Tjednotka::set_unit_length(double cm) {
+  unit_cm = cm;
+  px_per_unit = static_cast<double>(static_cast<long double>(cm) / 2.54L * dpi);
+}
+
+// ---------------------------------------------------------------------------------------------
+void install_host(TEngineHost* host) { current_host = host != nullptr ? host : &silent_host; }
+TEngineHost& engine_host() { return *current_host; }
+
+TNodeRef x_node = nullptr;
+std::array<TNodeRef, kParameterCount> parameters{};
+int32_t parse_error = 0;
+Tzas* output_queue = nullptr;
+Tzas* operator_stack = nullptr;
+TNodeRef last_parsed = nullptr;
+Tjednotka scale;
+int32_t samples_per_pixel = 15;
+int32_t text_size = 20;
+
+TNodeRef& parameter_slot(int32_t kind) { return parameters[kind - kFirstParameter]; }
+
+void create_calculation_state(int32_t screen_dpi) {
+  parse_error = 0;
+  last_parsed = nullptr;
+  output_queue = new Tzas;
+  operator_stack = new Tzas;
+  x_node = make_cell(create_node(kVariableX, 0.0));
+  scale = Tjednotka{};
+  scale.set_dpi(screen_dpi);
+  scale.set_unit_length(1.0);
+  samples_per_pixel = 15;
+  text_size = 20;
+  parameters.fill(nullptr);
+}
+
+void empty_work_lists() {
+  if (output_queue != nullptr && output_queue->count != 0) output_queue->move_level(nullptr, -1);
+  if (operator_stack != nullptr && operator_stack->count != 0)
+    operator_stack->move_level(nullptr, -1);
+}
+
+void release_parameter(int32_t kind) { release_shared_leaf(parameter_slot(kind)); }
+
+void release_calculation_state() {
+  empty_work_lists();
+  delete output_queue;
+  output_queue = nullptr;
+  delete operator_stack;
+  operator_stack = nullptr;
+  release_shared_leaf(x_node);
+  for (int32_t kind = kFirstParameter; kind <= kLastParameter; ++kind) release_parameter(kind);
+  last_parsed = nullptr;
+}

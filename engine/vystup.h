@@ -1,0 +1,30 @@
+// The engine's output: the one-line text form of a tree, the typeset legend formula and the
+// message lines of the error codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "canvas.h"
+#include "objekty.h"
+
+// ---- text form ---------------------------------------------------------------------------------
+// Texts are Windows-1250 bytes.
+void node_symbol(const Tprvek* node, std::string& text);
+bool needs_brackets(int32_t parent_kind, int32_t kind);
+// Sets text to the text form of the tree; callers pass 0 as parent_kind. A nil tree leaves
+// text as it was.
+void formula_text(TNodeRef tree, int32_t parent_kind, std::string& text);
+
+// ---- error messages ----------------------------------------------------------------------------
+// Appends the red message line of an engine error code (1 to 6); other codes append nothing.
+void show_error(int32_t code);
+
+// ---- typesetting ---------------------------------------------------------------------------------
+struct TFormulaSize {
+  int32_t formula_width = 0;
+  int32_t formula_height = 0;
+};
+
+void measure_formula(TNodeRef tree, int32_t parent_kind, TCanvas& canvas, TFormulaSize& size);
+void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t parent_kind, TCanvas& canvas);

@@ -1,0 +1,60 @@
+// The drawing surface that the typesetting and the graph drawing draw on. No toolkit here:
+// implementations draw on an image, on a printer page, or record the calls for tests.
+//
+// Semantics every implementation keeps:
+// - setting a brush colour makes a clear brush solid; a clear brush fills nothing and writes
+//   text on a transparent background;
+// - LineTo draws from the pen position to the point, leaving out the end pixel, and moves the
+//   pen there;
+// - Rectangle and Ellipse leave out their right and bottom bounds, are outlined with the pen
+//   and filled with the brush unless it is clear;
+// - a negative font height is the character height in pixels (the em height);
+// - the font colour is never set: text is black.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "colors.h"
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+
+  // ---- pen, brush and font state (setters may be overridden to track or log them) ----
+  TColor PenColor() const { return pen_color_; }
+  int32_t PenWidth() const { return pen_width_; }
+  TColor BrushColor() const { return brush_color_; }
+  TBrushStyle BrushStyle() const { return brush_style_; }
+  const std::string& FontName() const { return font_name_; }
+  int32_t FontHeight() const { return font_height_; }
+
+  virtual void SetPenColor(TColor color) { pen_color_ = color; }
+  virtual void SetPenWidth(int32_t width) { pen_width_ = width; }
+  virtual void SetBrushColor(TColor color) {
+    brush_color_ = color;
+    brush_style_ = TBrushStyle::bsSolid;
+  }
+  virtual void SetBrushStyle(TBrushStyle style) { brush_style_ = style; }
+  virtual void SetFontName(const std::string& name) { font_name_ = name; }
+  virtual void SetFontHeight(int32_t height) { font_height_ = height; }
+
+  // ---- drawing (texts are Windows-1250 bytes) ----
+  virtual void MoveTo(int32_t x, int32_t y) = 0;
+  virtual void LineTo(int32_t x, int32_t y) = 0;
+  virtual void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+  virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+  virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
+  virtual int32_t TextWidth(const std::string& text) = 0;
+  virtual int32_t TextHeight(const std::string& text) = 0;
+
+ protected:
+  TColor pen_color_ = 0x000000;
+  int32_t pen_width_ = 1;
+  TColor brush_color_ = 0xFFFFFF;
+  TBrushStyle brush_style_ = TBrushStyle::bsSolid;
+  std::string font_name_ = "MS Sans Serif";
+  int32_t font_height_ = -11;
+};
