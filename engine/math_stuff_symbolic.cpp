@@ -1,0 +1,169 @@
+// Derivative, simplifier and Taylor polynomial on the plain trees that the engine hands out.
+// The rules themselves are in symbolic_rules.h; the Taylor polynomial works on shared
+// subtrees (symbolic_dag.h).
+#include "deep_stack.h"
+#include "math_stuff.h"
+#include "symbolic_dag.h"
+#include "symbolic_rules.h"
+
+namespace {
+
+// The rule tables' context on plain trees: every new node is made with new_node, operands are
+// copied with copy_tree, so no node is referenced twice.
+class PlainBuild {
+ public:
+  using Ref = TNodeRef;
+
+  int32_t kind(Ref t) const { return t->node->kind; }
+  double value(Ref t) const { return t->node->value; }
+  Ref left(Ref t) const { return t->node->left; }
+  Ref right(Ref t) const { return t->node->right; }
+  bool has_x(Ref t) const { return ::has_x(t); }
+
+  Ref number(double c) { return new_node(kNumber, c); }
+  Ref op(int32_t kind, Ref a, Ref b) {
+    Ref cell = new_node(kind, 0);
+    cell->node->left = a;
+    cell->node->right = b;
+    return cell;
+  }
+  Ref func(int32_t kind, Ref a) { return op(kind, a, nullptr); }
+  Ref copy(Ref t) { return copy_tree(t); }
+  Ref derive(Ref t) { return symbolic::derivative_rule(*this, t); }
+  Ref no_rule() {
+    parse_error = 5;
+    return number(0);
+  }
+};
+
+// ---- changing a tree in place ----------------------------------------------------------------
+// The node object itself becomes the number, so the cell that refers to it stays valid.
+void turn_into_number(TNodeRef tree, double value) {
+  Tprvek* node = tree->node;
+  free_tree(node->left);
+  free_tree(node->right);
+  node->kind = kNumber;
+  node->value = value;
+}
+
+// The holder of the node takes the cell of one operand; the node goes with its other operand.
+void replace_by_operand(TNodeRef& holder, TNodeRef Tprvek::*operand) {
+  TNodeRef replaced = holder;
+  holder = replaced->node->*operand;
+  replaced->node->*operand = nullptr;
+  free_tree(replaced);
+}
+
+// ---- simplifier steps ------------------------------------------------------------------------
+void fold_whole(TNodeRef tree) {
+  if (is_leaf_kind(tree->node->kind)) return;
+  bool ok = true;
+  const double value = evaluate(tree->node, ok);
+  if (ok) turn_into_number(tree, value);
+}
+
+void fold_inside(TNodeRef tree);
+
+void fold_operand(TNodeRef tree) {
+  switch (symbolic::fold_step(has_variable(tree), tree->node->kind)) {
+    case symbolic::FoldStep::fold_whole:
+      fold_whole(tree);
+      break;
+    case symbolic::FoldStep::fold_inside:
+      fold_inside(tree);
+      break;
+    case symbolic::FoldStep::leave:
+      break;
+  }
+}
+
+void fold_inside(TNodeRef tree) {
+  Tprvek* node = tree->node;
+  if (is_binary_kind(node->kind)) {
+    fold_operand(node->right);  // the right operand first
+    fold_operand(node->left);
+  } else if (is_function_kind(node->kind)) {
+    fold_operand(node->left);
+  }
+}
+
+void identities_from(TNodeRef& tree) {
+  using symbolic::IdentityStep;
+  const PlainBuild view;
+  for (;;) {  // "continue at" an operand: the rules again on what now stands here
+    Tprvek* node = tree->node;
+    switch (symbolic::identity_step(view, tree)) {
+      case IdentityStep::take_left:
+        replace_by_operand(tree, &Tprvek::left);
+        continue;
+      case IdentityStep::take_right:
+        replace_by_operand(tree, &Tprvek::right);
+        continue;
+      case IdentityStep::become_zero:
+        turn_into_number(tree, 0);
+        return;
+      case IdentityStep::become_one:
+        turn_into_number(tree, 1);
+        return;
+      case IdentityStep::plus_negated_operand: {
+        TNodeRef negation = node->right;
+        node->right = negation->node->right;
+        negation->node->right = nullptr;
+        free_tree(negation);
+        node->kind = kPlus;
+        return;
+      }
+      case IdentityStep::plus_negated_number:
+        node->right->node->value = -node->right->node->value;
+        node->kind = kPlus;
+        return;
+      case IdentityStep::visit_operands:
+        if (is_binary_kind(node->kind)) {
+          identities_from(node->left);
+          identities_from(node->right);
+        } else if (is_function_kind(node->kind)) {
+          identities_from(node->left);
+        }
+        return;
+    }
+  }
+}
+
+template <class Walk>
+void walk(TNodeRef tree, Walk walk_it) {
+  run_with_stack_for_depth(tree_depth(tree), walk_it);
+}
+
+}  // namespace
+
+TNodeRef derive(TNodeRef tree) {
+  TNodeRef result = nullptr;
+  walk(tree, [&] {
+    PlainBuild build;
+    result = build.derive(tree);
+  });
+  return result;
+}
+
+void simplify(TNodeRef& tree) {
+  walk(tree, [&] {
+    fold_operand(tree);  // fold_constants where it holds a variable, fold_node elsewhere
+    identities_from(tree);
+  });
+}
+
+void fold_node(TNodeRef tree) {
+  walk(tree, [&] { fold_whole(tree); });
+}
+
+void fold_constants(TNodeRef tree) {
+  walk(tree, [&] { fold_inside(tree); });
+}
+
+void apply_identities(TNodeRef& tree) {
+  walk(tree, [&] { identities_from(tree); });
+}
+
+TNodeRef taylor_polynomial(TNodeRef tree, uint8_t degree, bool& ok) {
+  return symbolic::taylor_polynomial_shared(tree, degree, ok);
+}
