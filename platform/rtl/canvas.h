@@ -4,12 +4,17 @@
 // Semantics every implementation keeps:
 // - setting a brush colour makes a clear brush solid; a clear brush fills nothing and writes
 //   text on a transparent background;
-// - LineTo draws from the pen position to the point, leaving out the end pixel, and moves the
-//   pen there;
-// - Rectangle and Ellipse leave out their right and bottom bounds, are outlined with the pen
-//   and filled with the brush unless it is clear;
-// - a negative font height is the character height in pixels (the em height);
+// - MoveTo sets the pen position; LineTo draws from the pen position to the point, leaving out
+//   the end pixel, and moves the pen there;
+// - Rectangle(x1, y1, x2, y2) and Ellipse(x1, y1, x2, y2) cover the columns x1 to x2 - 1 and the
+//   rows y1 to y2 - 1 (the right and bottom bounds are left out), are outlined with the pen and
+//   filled with the brush unless it is clear;
+// - TextOut writes with the text's top-left corner at the point, on a background of the brush
+//   colour (the text's cell: TextWidth by TextHeight) unless the brush is clear;
+// - a negative font height is the character height in pixels (the em height, without the
+//   internal leading); a positive one is the height of the whole cell;
 // - the font colour is never set: text is black.
+// Coordinates are device pixels of the surface.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +35,8 @@ class TCanvas {
   TBrushStyle BrushStyle() const { return brush_style_; }
   const std::string& FontName() const { return font_name_; }
   int32_t FontHeight() const { return font_height_; }
+  int32_t PenX() const { return pen_x_; }
+  int32_t PenY() const { return pen_y_; }
 
   virtual void SetPenColor(TColor color) { pen_color_ = color; }
   virtual void SetPenWidth(int32_t width) { pen_width_ = width; }
@@ -42,6 +49,7 @@ class TCanvas {
   virtual void SetFontHeight(int32_t height) { font_height_ = height; }
 
   // ---- drawing (texts are Windows-1250 bytes) ----
+  // Implementations keep the pen position up to date (SetPenPos).
   virtual void MoveTo(int32_t x, int32_t y) = 0;
   virtual void LineTo(int32_t x, int32_t y) = 0;
   virtual void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
@@ -51,10 +59,17 @@ class TCanvas {
   virtual int32_t TextHeight(const std::string& text) = 0;
 
  protected:
-  TColor pen_color_ = 0x000000;
+  void SetPenPos(int32_t x, int32_t y) {
+    pen_x_ = x;
+    pen_y_ = y;
+  }
+
+  TColor pen_color_ = clBlack;
   int32_t pen_width_ = 1;
-  TColor brush_color_ = 0xFFFFFF;
+  TColor brush_color_ = clWhite;
   TBrushStyle brush_style_ = TBrushStyle::bsSolid;
   std::string font_name_ = "MS Sans Serif";
   int32_t font_height_ = -11;
+  int32_t pen_x_ = 0;
+  int32_t pen_y_ = 0;
 };

@@ -1,0 +1,370 @@
+#include "qt_canvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainterPath>
+#include <QPrinter>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+// Upper half of Windows-1250; 0 marks the five unassigned bytes, shown as U+FFFD.
+constexpr std::array<char16_t, 128> kCp1250High = {
+    0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
+};
+
+QColor to_qcolor(TColor color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+uint32_t to_rgb32(TColor color) {
+  return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+// The rectangle [x1, x2) x [y1, y2) with its corners in order; false when it covers nothing.
+bool normalise(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  return x2 > x1 && y2 > y1;
+}
+
+}  // namespace
+
+QString cp1250_to_qstring(const std::string& bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      text.append(QChar(c));
+    } else {
+      const char16_t code = kCp1250High[c - 0x80];
+      text.append(code != 0 ? QChar(code) : QChar(QChar::ReplacementCharacter));
+    }
+  }
+  return text;
+}
+
+// =============================================================================================
+TPainterCanvas::TPainterCanvas(QPaintDevice* device) : device_(device) {}
+
+TPainterCanvas::~TPainterCanvas() { EndPainting(); }
+
+void TPainterCanvas::SetDevice(QPaintDevice* device) {
+  EndPainting();
+  device_ = device;
+  metrics_.reset();
+  font_dirty_ = true;
+}
+
+QPainter* TPainterCanvas::Painter() {
+  if (!painter_.isActive()) {
+    if (device_ == nullptr || device_->width() <= 0 || device_->height() <= 0) return nullptr;
+    if (!painter_.begin(device_)) return nullptr;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+  }
+  return &painter_;
+}
+
+void TPainterCanvas::EndPainting() {
+  FlushPending();
+  if (painter_.isActive()) painter_.end();
+}
+
+QPen TPainterCanvas::CurrentPen() const {
+  // Widths 0 and 1 both give the thin line.
+  QPen pen(to_qcolor(pen_color_), std::max(pen_width_, 1));
+  if (pen_width_ > 1) {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  return pen;
+}
+
+void TPainterCanvas::SetPenColor(TColor color) {
+  if (color != pen_color_) FlushPending();
+  TCanvas::SetPenColor(color);
+}
+
+void TPainterCanvas::SetPenWidth(int32_t width) {
+  if (width != pen_width_) FlushPending();
+  TCanvas::SetPenWidth(width);
+}
+
+void TPainterCanvas::SetFontName(const std::string& name) {
+  if (name != font_name_) font_dirty_ = true;
+  TCanvas::SetFontName(name);
+}
+
+void TPainterCanvas::SetFontHeight(int32_t height) {
+  if (height != font_height_) font_dirty_ = true;
+  TCanvas::SetFontHeight(height);
+}
+
+const QFont& TPainterCanvas::Font() {
+  if (font_dirty_) {
+    font_ = QFont(cp1250_to_qstring(font_name_));
+    font_.setStyleStrategy(QFont::NoAntialias);
+    if (font_height_ < 0) {
+      font_.setPixelSize(-font_height_);
+    } else if (font_height_ > 0) {
+      // A positive height is the whole cell: scale the em size so that the cell fits.
+      font_.setPixelSize(font_height_);
+      const int cell = QFontMetrics(font_, device_).height();
+      if (cell > 0) font_.setPixelSize(std::max(1, font_height_ * font_height_ / cell));
+    }
+    metrics_ = std::make_unique<QFontMetrics>(font_, device_);
+    font_dirty_ = false;
+  }
+  return font_;
+}
+
+const QFontMetrics& TPainterCanvas::Metrics() {
+  Font();
+  return *metrics_;
+}
+
+// ---- lines ----------------------------------------------------------------------------------
+void TPainterCanvas::MoveTo(int32_t x, int32_t y) {
+  FlushPending();
+  SetPenPos(x, y);
+}
+
+void TPainterCanvas::LineTo(int32_t x, int32_t y) {
+  if (pen_width_ > 1) {
+    if (pending_.isEmpty()) pending_.append(QPoint(pen_x_, pen_y_));
+    if (pending_.last() != QPoint(x, y)) pending_.append(QPoint(x, y));
+  } else if (QPainter* painter = Painter()) {
+    // The thin line on a device without direct pixel access: the end pixel is left out by
+    // drawing up to the point before it along the line's major axis.
+    const int32_t dx = x - pen_x_;
+    const int32_t dy = y - pen_y_;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    if (steps > 0) {
+      painter->setPen(CurrentPen());
+      const double back = 1.0 / steps;
+      painter->drawLine(QPointF(pen_x_, pen_y_), QPointF(x - dx * back, y - dy * back));
+    }
+  }
+  SetPenPos(x, y);
+}
+
+void TPainterCanvas::FlushPending() {
+  if (pending_.isEmpty()) return;
+  QPolygon points;
+  points.swap(pending_);
+  if (points.size() == 1) points.append(points.first());  // a wide dot where the line is empty
+  DrawPolyline(points);
+}
+
+void TPainterCanvas::DrawPolyline(const QPolygon& points) {
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  painter->setPen(CurrentPen());
+  painter->setBrush(Qt::NoBrush);
+  painter->drawPolyline(points);
+}
+
+// ---- shapes ---------------------------------------------------------------------------------
+void TPainterCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  FlushPending();
+  if (!normalise(x1, y1, x2, y2)) return;
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  QPen pen = CurrentPen();
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter->setPen(pen);
+  if (brush_style_ == TBrushStyle::bsSolid) {
+    painter->setBrush(to_qcolor(brush_color_));
+  } else {
+    painter->setBrush(Qt::NoBrush);
+  }
+  // With a pen, QPainter covers one pixel more than the size it is given.
+  painter->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  FlushPending();
+  if (!normalise(x1, y1, x2, y2)) return;
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  const bool filled = brush_style_ == TBrushStyle::bsSolid;
+  if (pen_width_ <= 1) {
+    painter->setPen(CurrentPen());
+    painter->setBrush(filled ? QBrush(to_qcolor(brush_color_)) : QBrush(Qt::NoBrush));
+    painter->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    return;
+  }
+  // A wide outline as the ring between two ellipses half a pen width outside and inside the
+  // outline's path, so that a small ellipse with a wide pen is a solid dot, not a ring with a
+  // hole in the middle.
+  const double half = pen_width_ / 2.0;
+  const QRectF path(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  const QRectF outer = path.adjusted(-half, -half, half, half);
+  const QRectF inner = path.adjusted(half, half, -half, -half);
+  painter->setPen(Qt::NoPen);
+  if (filled && inner.width() > 0 && inner.height() > 0) {
+    painter->setBrush(to_qcolor(brush_color_));
+    painter->drawEllipse(inner);
+  }
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addEllipse(outer);
+  if (inner.width() > 0 && inner.height() > 0) ring.addEllipse(inner);
+  painter->fillPath(ring, to_qcolor(pen_color_));
+}
+
+// ---- text -----------------------------------------------------------------------------------
+void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+  FlushPending();
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  const QString qtext = cp1250_to_qstring(text);
+  const QFontMetrics& metrics = Metrics();
+  if (brush_style_ == TBrushStyle::bsSolid) {
+    painter->fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                      to_qcolor(brush_color_));
+  }
+  painter->setFont(Font());
+  painter->setPen(QColor(Qt::black));
+  painter->drawText(QPoint(x, y + metrics.ascent()), qtext);
+}
+
+int32_t TPainterCanvas::TextWidth(const std::string& text) {
+  return Metrics().horizontalAdvance(cp1250_to_qstring(text));
+}
+
+int32_t TPainterCanvas::TextHeight(const std::string& /*text*/) { return Metrics().height(); }
+
+// =============================================================================================
+TImageCanvas::TImageCanvas(QImage* image) : TPainterCanvas(image), image_(image) {}
+
+const QImage& TImageCanvas::Image() {
+  EndPainting();
+  return *image_;
+}
+
+void TImageCanvas::Release() { EndPainting(); }
+
+void TImageCanvas::LineTo(int32_t x, int32_t y) {
+  if (pen_width_ > 1 || image_->depth() != 32) {
+    TPainterCanvas::LineTo(x, y);
+    return;
+  }
+  FlushPending();
+  RasterLine(pen_x_, pen_y_, x, y);
+  SetPenPos(x, y);
+}
+
+// Bresenham from (x0, y0) towards (x1, y1), the end pixel left out. Step t of n (the length
+// along the major axis) sets the pixel whose minor coordinate is t * minor / n rounded half
+// up. Only the steps that fall inside the image are visited, so a line of any length costs
+// what its visible part costs.
+void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int64_t width = image_->width();
+  const int64_t height = image_->height();
+  if (width <= 0 || height <= 0) return;
+  const int64_t dx = int64_t{x1} - x0;
+  const int64_t dy = int64_t{y1} - y0;
+  const int64_t n = std::max(std::abs(dx), std::abs(dy));
+  if (n == 0) return;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int64_t major0 = x_major ? x0 : y0;
+  const int64_t minor0 = x_major ? y0 : x0;
+  const int64_t major_step = (x_major ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minor_delta = x_major ? dy : dx;
+  const int64_t minor_step = minor_delta < 0 ? -1 : 1;
+  const int64_t m = std::abs(minor_delta);
+  const int64_t major_size = x_major ? width : height;
+  const int64_t minor_size = x_major ? height : width;
+
+  // Steps whose major coordinate lies inside: major0 + t * major_step in [0, major_size).
+  int64_t t_begin = 0;
+  int64_t t_end = n;  // exclusive: the end pixel is left out
+  if (major_step > 0) {
+    t_begin = std::max(t_begin, -major0);
+    t_end = std::min(t_end, major_size - major0);
+  } else {
+    t_begin = std::max(t_begin, major0 - (major_size - 1));
+    t_end = std::min(t_end, major0 + 1);
+  }
+  if (t_begin >= t_end) return;
+
+  // The minor offset grows monotonically with t; find the steps where it stays inside.
+  auto minor_at = [&](int64_t t) { return minor0 + minor_step * ((2 * t * m + n) / (2 * n)); };
+  auto minor_inside = [&](int64_t t) {
+    const int64_t v = minor_at(t);
+    return v >= 0 && v < minor_size;
+  };
+  auto minor_before = [&](int64_t t) {  // not yet reached the image along the minor axis
+    const int64_t v = minor_at(t);
+    return minor_step > 0 ? v < 0 : v >= minor_size;
+  };
+  // First step not before the image, then first step past it.
+  int64_t lo = t_begin, hi = t_end;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (minor_before(mid)) lo = mid + 1; else hi = mid;
+  }
+  t_begin = lo;
+  hi = t_end;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (minor_inside(mid)) lo = mid + 1; else hi = mid;
+  }
+  t_end = lo;
+  if (t_begin >= t_end) return;
+
+  uchar* bits = image_->bits();
+  const int64_t stride = image_->bytesPerLine();
+  const uint32_t colour = to_rgb32(pen_color_);
+  int64_t major = major0 + t_begin * major_step;
+  const int64_t acc = 2 * t_begin * m + n;
+  int64_t minor = minor0 + minor_step * (acc / (2 * n));
+  int64_t error = acc % (2 * n);
+  for (int64_t t = t_begin; t < t_end; ++t) {
+    const int64_t px = x_major ? major : minor;
+    const int64_t py = x_major ? minor : major;
+    reinterpret_cast<uint32_t*>(bits + py * stride)[px] = colour;
+    major += major_step;
+    error += 2 * m;
+    if (error >= 2 * n) {
+      error -= 2 * n;
+      minor += minor_step;
+    }
+  }
+}
+
+// =============================================================================================
+TPrinterCanvas::TPrinterCanvas(QPrinter* printer) : TPainterCanvas(printer), printer_(printer) {}
+
+TPrinterCanvas::~TPrinterCanvas() { EndDoc(); }
+
+int32_t TPrinterCanvas::PageWidth() const { return printer_->width(); }
+int32_t TPrinterCanvas::PageHeight() const { return printer_->height(); }
+
+bool TPrinterCanvas::NewPage() {
+  FlushPending();
+  if (Painter() == nullptr) return false;
+  return printer_->newPage();
+}
+
+void TPrinterCanvas::EndDoc() { EndPainting(); }

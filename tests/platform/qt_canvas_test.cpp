@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTest>
+#include <array>
+#include <chrono>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "busy_cursor.h"
+#include "qt_canvas.h"
+#include "timage.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+QImage white_image(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+// Every pixel that is not white.
+PixelSet inked(const QImage& image) {
+  PixelSet result;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != kWhite) result.insert({x, y});
+    }
+  }
+  return result;
+}
+
+PixelSet shifted(const PixelSet& pixels, int dx, int dy) {
+  PixelSet result;
+  for (auto [x, y] : pixels) result.insert({x + dx, y + dy});
+  return result;
+}
+
+PixelSet inside(const PixelSet& pixels, int w, int h) {
+  PixelSet result;
+  for (auto [x, y] : pixels) {
+    if (x >= 0 && y >= 0 && x < w && y < h) result.insert({x, y});
+  }
+  return result;
+}
+
+// ---- thin lines ------------------------------------------------------------------------------
+struct LineCase {
+  int x0, y0, x1, y1;
+  PixelSet pixels;
+};
+
+TEST(ImageCanvasLines, ThinLinesAreBresenhamWithoutTheirEndPixel) {
+  const std::vector<LineCase> cases = {
+      {2, 3, 7, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}},  // right
+      {7, 3, 2, 3, {{7, 3}, {6, 3}, {5, 3}, {4, 3}, {3, 3}}},  // left: the start stays
+      {4, 1, 4, 5, {{4, 1}, {4, 2}, {4, 3}, {4, 4}}},          // down
+      {4, 5, 4, 1, {{4, 5}, {4, 4}, {4, 3}, {4, 2}}},          // up
+      {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},  // shallow slope
+      {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},                  // 45 degrees
+      {3, 0, 1, 6, {{3, 0}, {3, 1}, {2, 2}, {2, 3}, {2, 4}, {1, 5}}},  // steep, leftwards
+      {5, 5, 5, 5, {}},                                         // empty line
+  };
+  for (const LineCase& line : cases) {
+    QImage image = white_image(10, 8);
+    TImageCanvas canvas(&image);
+    canvas.MoveTo(line.x0, line.y0);
+    canvas.LineTo(line.x1, line.y1);
+    EXPECT_EQ(inked(canvas.Image()), line.pixels)
+        << line.x0 << "," << line.y0 << " -> " << line.x1 << "," << line.y1;
+    EXPECT_EQ(canvas.PenX(), line.x1);
+    EXPECT_EQ(canvas.PenY(), line.y1);
+  }
+}
+
+TEST(ImageCanvasLines, PolylineJoinsWithoutGapsAndInThePenColour) {
+  QImage image = white_image(10, 10);
+  TImageCanvas canvas(&image);
+  canvas.SetPenColor(0x0000FF);  // red as 0x00BBGGRR
+  canvas.MoveTo(1, 1);
+  canvas.LineTo(5, 1);
+  canvas.LineTo(5, 4);
+  canvas.LineTo(1, 4);
+  const PixelSet expected = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {5, 3},
+                             {5, 4}, {4, 4}, {3, 4}, {2, 4}};
+  const QImage& result = canvas.Image();
+  EXPECT_EQ(inked(result), expected);
+  EXPECT_EQ(result.pixel(5, 2), qRgb(255, 0, 0));
+}
+
+// Lines partly or wholly outside the image set exactly the pixels that the same lines set
+// inside a larger image, and lines millions of pixels long cost nothing.
+TEST(ImageCanvasLines, ClippingKeepsThePixelsOfTheWholeLine) {
+  const int w = 16, h = 12, margin = 40;
+  const std::vector<std::array<int, 4>> lines = {
+      {-30, -7, 25, 20}, {20, -3, -9, 14}, {-5, 6, 30, 6},  {7, -20, 9, 40},
+      {-25, 30, 40, -25}, {15, 11, -1, -1}, {-3, -3, -1, -9}, {3, 13, 40, 50},
+  };
+  for (const auto& l : lines) {
+    QImage small = white_image(w, h);
+    TImageCanvas small_canvas(&small);
+    small_canvas.MoveTo(l[0], l[1]);
+    small_canvas.LineTo(l[2], l[3]);
+
+    QImage big = white_image(w + 2 * margin, h + 2 * margin);
+    TImageCanvas big_canvas(&big);
+    big_canvas.MoveTo(l[0] + margin, l[1] + margin);
+    big_canvas.LineTo(l[2] + margin, l[3] + margin);
+
+    EXPECT_EQ(inked(small_canvas.Image()),
+              inside(shifted(inked(big_canvas.Image()), -margin, -margin), w, h))
+        << l[0] << "," << l[1] << " -> " << l[2] << "," << l[3];
+  }
+
+  QImage image = white_image(20, 10);
+  TImageCanvas canvas(&image);
+  const auto start = std::chrono::steady_clock::now();
+  canvas.MoveTo(-2000000000, 5);
+  canvas.LineTo(2000000000, 5);
+  canvas.MoveTo(-1000000000, -1000000000);
+  canvas.LineTo(1000000000, 1000000000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  PixelSet expected;
+  for (int x = 0; x < 20; ++x) expected.insert({x, 5});
+  for (int i = 0; i < 10; ++i) expected.insert({i, i});
+  EXPECT_EQ(inked(canvas.Image()), expected);
+}
+
+// Direct pixel writes and QPainter drawing mix in the order of the calls.
+TEST(ImageCanvasLines, ThinLinesAndPainterShapesKeepTheirOrder) {
+  QImage image = white_image(12, 12);
+  TImageCanvas canvas(&image);
+  canvas.MoveTo(0, 5);
+  canvas.LineTo(12, 5);
+  canvas.SetBrushColor(clWhite);
+  canvas.SetPenColor(clWhite);
+  canvas.Rectangle(2, 2, 8, 8);  // covers the middle of the line
+  canvas.SetPenColor(clBlack);
+  canvas.MoveTo(5, 0);
+  canvas.LineTo(5, 12);
+  const QImage& result = canvas.Image();
+  EXPECT_EQ(result.pixel(1, 5), kBlack);
+  EXPECT_EQ(result.pixel(4, 5), kWhite);
+  EXPECT_EQ(result.pixel(8, 5), kBlack);
+  EXPECT_EQ(result.pixel(5, 4), kBlack);
+}
+
+TEST(ImageCanvasLines, WidePensDrawThroughThePainterWhenThePictureIsRead) {
+  QImage image = white_image(30, 20);
+  TImageCanvas canvas(&image);
+  canvas.SetPenWidth(3);
+  canvas.MoveTo(5, 10);
+  for (int x = 6; x <= 25; ++x) canvas.LineTo(x, 10);
+  const QImage& result = canvas.Image();
+  for (int x = 6; x <= 24; ++x) {  // the round caps end less than a pen width further
+    EXPECT_EQ(result.pixel(x, 9), kBlack) << x;
+    EXPECT_EQ(result.pixel(x, 11), kBlack) << x;
+  }
+  EXPECT_EQ(result.pixel(15, 7), kWhite);
+  EXPECT_EQ(result.pixel(15, 13), kWhite);
+  EXPECT_EQ(canvas.PenX(), 25);
+}
+
+// ---- shapes ----------------------------------------------------------------------------------
+PixelSet box(int x1, int y1, int x2, int y2) {
+  PixelSet result;
+  for (int y = y1; y < y2; ++y) {
+    for (int x = x1; x < x2; ++x) result.insert({x, y});
+  }
+  return result;
+}
+
+PixelSet outline(int x1, int y1, int x2, int y2) {
+  PixelSet result = box(x1, y1, x2, y2);
+  for (const Pixel& p : box(x1 + 1, y1 + 1, x2 - 1, y2 - 1)) result.erase(p);
+  return result;
+}
+
+TEST(ImageCanvasShapes, RectangleLeavesOutRightAndBottomAndFillsWithASolidBrush) {
+  QImage image = white_image(12, 10);
+  TImageCanvas canvas(&image);
+  canvas.SetBrushColor(0xFF0000);  // blue
+  canvas.Rectangle(2, 3, 8, 7);
+  const QImage& result = canvas.Image();
+  EXPECT_EQ(inked(result), box(2, 3, 8, 7));
+  EXPECT_EQ(result.pixel(2, 3), kBlack);   // outline in the pen colour
+  EXPECT_EQ(result.pixel(7, 6), kBlack);
+  EXPECT_EQ(result.pixel(4, 5), qRgb(0, 0, 255));
+}
+
+TEST(ImageCanvasShapes, ClearBrushDrawsOnlyTheOutlineAndAColourMakesItSolidAgain) {
+  QImage image = white_image(12, 10);
+  image.setPixel(4, 5, qRgb(0, 255, 0));
+  TImageCanvas canvas(&image);
+  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.Rectangle(2, 3, 8, 7);
+  {
+    const QImage& result = canvas.Image();
+    PixelSet expected = outline(2, 3, 8, 7);
+    expected.insert({4, 5});
+    EXPECT_EQ(inked(result), expected);
+  }
+  canvas.SetBrushColor(clWhite);
+  EXPECT_EQ(canvas.BrushStyle(), TBrushStyle::bsSolid);
+  canvas.Rectangle(2, 3, 8, 7);
+  EXPECT_EQ(inked(canvas.Image()), outline(2, 3, 8, 7));
+}
+
+TEST(ImageCanvasShapes, EllipseStaysInsideItsBoundsAndIsHollowWithAClearBrush) {
+  QImage image = white_image(20, 20);
+  TImageCanvas canvas(&image);
+  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.Ellipse(3, 4, 13, 14);
+  const PixelSet ring = inked(canvas.Image());
+  EXPECT_FALSE(ring.empty());
+  for (auto [x, y] : ring) {
+    EXPECT_TRUE(x >= 3 && x < 13 && y >= 4 && y < 14) << x << "," << y;
+  }
+  EXPECT_TRUE(ring.count({3, 8}) && ring.count({12, 8}) && ring.count({8, 4}) &&
+              ring.count({8, 13}));
+  EXPECT_FALSE(ring.count({8, 9}));  // hollow
+}
+
+TEST(ImageCanvasShapes, SmallEllipseWithAWidePenIsASolidDot) {
+  QImage image = white_image(10, 10);
+  TImageCanvas canvas(&image);
+  canvas.SetPenWidth(2);
+  canvas.SetBrushColor(clWhite);
+  canvas.Ellipse(4, 4, 6, 6);
+  const PixelSet dot = inked(canvas.Image());
+  EXPECT_TRUE(dot.count({4, 4}) && dot.count({5, 4}) && dot.count({4, 5}) && dot.count({5, 5}));
+  for (auto [x, y] : dot) EXPECT_TRUE(x >= 3 && x <= 6 && y >= 3 && y <= 6) << x << "," << y;
+}
+
+// ---- text ------------------------------------------------------------------------------------
+TEST(ImageCanvasText, ArialIsLiberationSansWithPixelHeightsAndNoAntialiasing) {
+  QImage image = white_image(120, 40);
+  TImageCanvas canvas(&image);
+  canvas.SetFontName("Arial");
+  canvas.SetFontHeight(-20);
+  EXPECT_EQ(canvas.TextWidth("sin(x)"), 49);
+  EXPECT_EQ(canvas.TextHeight("sin(x)"), 22);
+  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.TextOut(10, 5, "sin(x)");
+  const QImage& result = canvas.Image();
+  const PixelSet ink = inked(result);
+  ASSERT_FALSE(ink.empty());
+  for (auto [x, y] : ink) {
+    EXPECT_EQ(result.pixel(x, y), kBlack) << "grey pixel at " << x << "," << y;
+    EXPECT_TRUE(x >= 10 && x < 10 + 49 && y >= 5 && y < 5 + 22) << x << "," << y;
+  }
+  canvas.SetFontHeight(-10);
+  EXPECT_LT(canvas.TextWidth("sin(x)"), 49);
+}
+
+TEST(ImageCanvasText, SolidBrushFillsTheTextCellAndAClearOneKeepsTheBackground) {
+  QImage image(80, 40, QImage::Format_RGB32);
+  image.fill(qRgb(0, 0, 255));
+  TImageCanvas canvas(&image);
+  canvas.SetFontName("Arial");
+  canvas.SetFontHeight(-20);
+  canvas.SetBrushColor(clWhite);
+  canvas.TextOut(5, 5, "x");
+  const int w = canvas.TextWidth("x");
+  const int h = canvas.TextHeight("x");
+  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.TextOut(40, 5, "x");
+  const QImage& result = canvas.Image();
+  for (int y = 5; y < 5 + h; ++y) {
+    for (int x = 5; x < 5 + w; ++x) EXPECT_NE(result.pixel(x, y), qRgb(0, 0, 255));
+  }
+  EXPECT_EQ(result.pixel(5 + w, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(result.pixel(40, 5), qRgb(0, 0, 255));  // the cell's corner is blank in "x"
+  int black = 0;
+  for (int y = 5; y < 5 + h; ++y) {
+    for (int x = 40; x < 40 + w; ++x) black += result.pixel(x, y) == kBlack;
+  }
+  EXPECT_GT(black, 10);
+}
+
+TEST(ImageCanvasText, WindowsCodePageTextIsShownAsUnicode) {
+  EXPECT_EQ(cp1250_to_qstring("\x9e\xe8\xec\x8a \xf8\xe1" "d"), QString::fromUtf8("žčěŠ řád"));
+  QImage image = white_image(80, 30);
+  TImageCanvas canvas(&image);
+  canvas.SetFontName("Arial");
+  canvas.SetFontHeight(-20);
+  EXPECT_EQ(canvas.TextWidth("\xe8"), canvas.TextWidth("c"));  // č and c share an advance
+}
+
+// ---- the drawing-area control ------------------------------------------------------------------
+TEST(DrawingArea, PictureCoversTheControlAndKeepsWhatWasDrawnWhenItGrows) {
+  TImage image;
+  image.setMinimumHeight(100);
+  image.setGeometry(0, 0, 200, 50);
+  EXPECT_EQ(image.Width(), 200);
+  EXPECT_EQ(image.Height(), 100);  // the minimum height holds
+  TCanvas& canvas = image.Canvas();
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(200, 100);
+  EXPECT_EQ(image.Picture().size(), QSize(200, 100));
+
+  image.setGeometry(0, 0, 300, 150);  // hidden: no resize event yet
+  const QImage& grown = image.Picture();
+  EXPECT_EQ(grown.size(), QSize(300, 150));
+  EXPECT_EQ(grown.pixel(0, 0), kBlack);
+  EXPECT_EQ(grown.pixel(100, 50), kBlack);
+  EXPECT_EQ(grown.pixel(250, 120), kWhite);
+
+  image.setGeometry(0, 0, 120, 110);  // shrinking keeps the whole picture
+  EXPECT_EQ(image.Picture().size(), QSize(300, 150));
+  EXPECT_EQ(image.Width(), 120);
+  EXPECT_EQ(image.Picture().pixel(198, 99), kBlack);
+}
+
+TEST(DrawingArea, ShowsItsPicture) {
+  TImage image;
+  image.resize(60, 40);
+  image.show();
+  TCanvas& canvas = image.Canvas();
+  canvas.SetBrushColor(0x00FF00);
+  canvas.SetPenColor(0x00FF00);
+  canvas.Rectangle(0, 0, 60, 40);
+  const QImage shown = image.grab().toImage();
+  EXPECT_EQ(shown.pixel(30, 20), qRgb(0, 255, 0));
+}
+
+TEST(DrawingArea, ForwardsPressesOfTheThreeButtons) {
+  TImage image;
+  image.resize(100, 100);
+  image.show();
+  std::vector<std::tuple<TMouseButton, int, int>> presses;
+  image.SetOnMouseDown(
+      [&](TMouseButton button, int32_t x, int32_t y) { presses.emplace_back(button, x, y); });
+  QTest::mousePress(&image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+  QTest::mousePress(&image, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+  QTest::mousePress(&image, Qt::MiddleButton, Qt::NoModifier, QPoint(50, 60));
+  QTest::mousePress(&image, Qt::BackButton, Qt::NoModifier, QPoint(70, 80));
+  using P = std::tuple<TMouseButton, int, int>;
+  EXPECT_EQ(presses, (std::vector<P>{P{TMouseButton::mbLeft, 10, 20},
+                                     P{TMouseButton::mbRight, 30, 40},
+                                     P{TMouseButton::mbMiddle, 50, 60}}));
+}
+
+TEST(HourglassCursor, IsSetForTheApplicationAndResetOnce) {
+  set_hourglass_cursor(true);
+  set_hourglass_cursor(true);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  set_hourglass_cursor(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// ---- printer page ------------------------------------------------------------------------------
+TEST(PrinterCanvas, DrawsAPageIntoThePdfOfTheDefaultPrinter) {
+  const QString path = QString(RALVEX_TEST_OUTPUT_DIR) + "/printer_canvas.pdf";
+  QFile::remove(path);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setResolution(300);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  {
+    TPrinterCanvas canvas(&printer);
+    EXPECT_GT(canvas.PageWidth(), canvas.PageHeight());
+    canvas.SetFontName("Arial");
+    canvas.SetFontHeight(-40);
+    EXPECT_GT(canvas.TextWidth("sin(x)"), 80);
+    canvas.MoveTo(100, 100);
+    canvas.LineTo(1000, 100);
+    canvas.SetPenWidth(2);
+    canvas.LineTo(1000, 800);
+    canvas.LineTo(100, 800);
+    canvas.Ellipse(400, 400, 410, 410);
+    canvas.TextOut(200, 200, "f1(x) = \xe8");
+    canvas.EndDoc();
+  }
+  QFile pdf(path);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  EXPECT_GT(pdf.size(), 1000);
+}
+
+}  // namespace
