@@ -1,0 +1,36 @@
+// The add-function dialog.
+#pragma once
+
+#include <QDialog>
+
+#include "dialogs.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class TColorSwatch;
+
+class Tpridani_fce : public QDialog {
+ public:
+  explicit Tpridani_fce(QWidget* parent = nullptr);
+
+  QLineEdit* e_vzorec = nullptr;
+  QLineEdit* e_jmeno = nullptr;
+  QSlider* t_sirkapera = nullptr;
+  QLineEdit* e_sirkapera = nullptr;
+  TColorSwatch* i_barva = nullptr;
+  TColorDialog ColorDialog1;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+
+  void FormCreate();
+  void i_barvaClick(QObject* Sender = nullptr);
+  void t_sirkaperaChange(QObject* Sender = nullptr);
+  void OKBtnClick(QObject* Sender = nullptr);
+};

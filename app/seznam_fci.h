@@ -1,0 +1,53 @@
+// The function list window: selecting a function of the document and editing it.
+#pragma once
+
+#include <QWidget>
+
+#include "dialogs.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class TColorSwatch;
+
+// Enables or disables together the main window's five function commands (menu items and
+// toolbar buttons); does nothing when bm_Uprav already has that state.
+void enable_function_commands(bool on);
+
+class Tfunkce_upravy : public QWidget {
+ public:
+  explicit Tfunkce_upravy(QWidget* parent = nullptr);
+
+  QComboBox* c_seznam = nullptr;
+  QLineEdit* e_vzorec = nullptr;
+  QLineEdit* e_jmeno = nullptr;
+  QSlider* t_sirkapera = nullptr;
+  QLineEdit* e_sirkapera = nullptr;
+  TColorSwatch* i_barva = nullptr;
+  QSlider* t_detaily = nullptr;
+  QLineEdit* e_detaily = nullptr;
+  QLabel* l_detaily = nullptr;
+  QCheckBox* c_kr_vzorec = nullptr;
+  QPushButton* b_derivace = nullptr;
+  QPushButton* b_smaz = nullptr;
+  QPushButton* b_hodnota = nullptr;
+  QPushButton* b_taylor = nullptr;
+  QLineEdit* e_taylor = nullptr;
+  QPushButton* b_tecna = nullptr;
+  QSlider* t_taylor = nullptr;
+  TColorDialog ColorDialog1;
+
+  void FormCreate();
+  void c_seznamSelect(QObject* Sender = nullptr);
+  void b_smazClick(QObject* Sender = nullptr);
+  void i_barvaClick(QObject* Sender = nullptr);
+  void t_sirkaperaChange(QObject* Sender = nullptr);
+  void t_detailyChange(QObject* Sender = nullptr);
+  void c_kr_vzorecClick(QObject* Sender = nullptr);
+  void e_jmenoKeyPress(QObject* Sender, QChar& Key);
+  void t_taylorChange(QObject* Sender = nullptr);
+};

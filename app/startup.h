@@ -1,0 +1,15 @@
+// Start-up and end of the program, without the message loop (the program file runs it).
+#pragma once
+
+// Creates the windows in their order (each window's create handler runs after its instance
+// variable is set), installs the engine host, places the tool windows and shows main and
+// grafika, then the main window maximised. Needs a QApplication.
+void start_program();
+
+// Moves main and grafika, stacked, to the main window's right edge and funkce_upravy to its
+// bottom left, from the outer sizes of the windows.
+void place_tool_windows();
+
+// Closes the main window (its close handler releases the shared state, once) and destroys
+// every window; the instance variables become nil.
+void end_program();

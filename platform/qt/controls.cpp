@@ -1,0 +1,310 @@
+#include "controls.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "dialogs.h"
+
+// ---- binding ---------------------------------------------------------------------------------
+void on_click(QAbstractButton* button, std::function<void()> handler) {
+  QObject::connect(button, &QAbstractButton::clicked, button, guarded(std::move(handler)));
+}
+
+void on_click(QCheckBox* check_box, std::function<void()> handler) {
+  QObject::connect(check_box, &QCheckBox::toggled, check_box, guarded(std::move(handler)));
+}
+
+void on_click(QAction* action, std::function<void()> handler) {
+  QObject::connect(action, &QAction::triggered, action, guarded(std::move(handler)));
+}
+
+void on_select(QComboBox* combo, std::function<void()> handler) {
+  QObject::connect(combo, &QComboBox::activated, combo, guarded(std::move(handler)));
+}
+
+void on_change(QSlider* slider, std::function<void()> handler) {
+  QObject::connect(slider, &QSlider::valueChanged, slider, guarded(std::move(handler)));
+}
+
+// ---- combo boxes -----------------------------------------------------------------------------
+QComboBox* make_combo_box(QWidget* parent, const char* name, const QString& text) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  // With duplicates allowed, Enter in the text does not look the typed text up among the items,
+  // and without a completer typing never picks an item: typed text is text only.
+  combo->setDuplicatesEnabled(true);
+  combo->setCompleter(nullptr);
+  combo->setEditText(text);
+  return combo;
+}
+
+namespace {
+
+// Runs a change of the items that must leave the current item and the text as they were.
+template <class Change>
+void keeping_index_and_text(QComboBox* combo, Change change) {
+  const QString text = combo->currentText();
+  const int index = combo->currentIndex();
+  change();
+  if (index < combo->count()) combo->setCurrentIndex(index);
+  combo->setEditText(text);
+}
+
+}  // namespace
+
+int combo_add_item(QComboBox* combo, const QString& text) {
+  keeping_index_and_text(combo, [&] { combo->addItem(text); });
+  return combo->count() - 1;
+}
+
+void combo_delete_item(QComboBox* combo, int index) {
+  const QString text = combo->currentText();
+  combo->removeItem(index);
+  combo->setEditText(text);
+}
+
+void combo_clear_items(QComboBox* combo) {
+  const QString text = combo->currentText();
+  combo->clear();
+  combo->setEditText(text);
+}
+
+void combo_set_text(QComboBox* combo, const QString& text) { combo->setEditText(text); }
+
+// ---- the message box -------------------------------------------------------------------------
+TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
+  setReadOnly(true);
+  setAcceptRichText(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setLineWrapMode(QTextEdit::NoWrap);
+}
+
+void TMessageBox::add_line(const QString& line) {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(to_qcolor(color_));
+  if (line_count_ > 0) cursor.insertBlock();
+  cursor.setBlockCharFormat(format);
+  cursor.insertText(line, format);
+  ++line_count_;
+  moveCursor(QTextCursor::End);
+  ensureCursorVisible();
+}
+
+void TMessageBox::clear_lines() {
+  clear();
+  line_count_ = 0;
+}
+
+QString TMessageBox::line(int index) const {
+  if (index < 0 || index >= line_count_) return {};
+  return document()->findBlockByNumber(index).text();
+}
+
+TColor TMessageBox::line_color(int index) const {
+  if (index < 0 || index >= line_count_) return clBlack;
+  const QTextBlock block = document()->findBlockByNumber(index);
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::NextCharacter);
+  return from_qcolor(block.length() > 1 ? cursor.charFormat().foreground().color()
+                                        : block.charFormat().foreground().color());
+}
+
+QStringList TMessageBox::lines() const {
+  QStringList result;
+  for (int i = 0; i < line_count_; ++i) result << line(i);
+  return result;
+}
+
+// ---- the value-list editor -------------------------------------------------------------------
+namespace {
+
+bool is_enter(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+QChar typed_character(const QKeyEvent* event) {
+  if (is_enter(event)) return QChar(13);
+  const QString text = event->text();
+  return text.isEmpty() ? QChar() : text.at(0);
+}
+
+// Hands the keys typed into a value's cell editor to the editor's key-press event, with the
+// text typed so far already in the cell.
+class ValueCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit ValueCellDelegate(TValueListEditor* editor)
+      : QStyledItemDelegate(editor), list_(editor) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key_event = static_cast<QKeyEvent*>(event);
+      const QChar key = typed_character(key_event);
+      if (!key.isNull()) {
+        if (auto* cell_editor = qobject_cast<QWidget*>(object)) emit commitData(cell_editor);
+        list_->run_key_press(key);
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  TValueListEditor* list_;
+};
+
+QTableWidgetItem* key_item(const QString& key) {
+  auto* item = new QTableWidgetItem(key);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
+}
+
+QTableWidgetItem* value_item(const QString& value, bool editable) {
+  auto* item = new QTableWidgetItem(value);
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable) flags |= Qt::ItemIsEditable;
+  item->setFlags(flags);
+  return item;
+}
+
+}  // namespace
+
+TValueListEditor::TValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent) {
+  setHorizontalHeaderLabels({"Key", "Value"});
+  verticalHeader()->hide();
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setItemDelegateForColumn(1, new ValueCellDelegate(this));
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  horizontalHeader()->setStretchLastSection(true);
+  show_empty_row(true);
+}
+
+void TValueListEditor::show_empty_row(bool shown) {
+  if (shown) {
+    setRowCount(1);
+    setItem(0, 0, key_item(QString()));
+    setItem(0, 1, value_item(QString(), false));
+    setCurrentCell(0, 1);
+  } else {
+    setRowCount(0);
+  }
+}
+
+int TValueListEditor::InsertRow(const QString& key, const QString& value, bool append) {
+  if (row_count_ == 0) show_empty_row(false);
+  const int at = append ? row_count_ : 0;
+  insertRow(at);
+  setItem(at, 0, key_item(key));
+  setItem(at, 1, value_item(value, true));
+  ++row_count_;
+  if (currentRow() < 0) setCurrentCell(at, 1);
+  return at + 1;
+}
+
+bool TValueListEditor::FindRow(const QString& key, int& row) const {
+  for (int i = 0; i < row_count_; ++i) {
+    if (item(i, 0)->text() == key) {
+      row = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TValueListEditor::DeleteRow(int row) {
+  if (row < 1 || row > row_count_) return;
+  removeRow(row - 1);
+  --row_count_;
+  if (row_count_ == 0) show_empty_row(true);
+}
+
+int TValueListEditor::Row() const { return currentRow() + 1; }
+
+void TValueListEditor::SetRow(int row) {
+  if (row >= 1 && row <= rowCount()) setCurrentCell(row - 1, 1);
+}
+
+QString TValueListEditor::Keys(int row) const {
+  if (row < 1 || row > row_count_) return {};
+  return item(row - 1, 0)->text();
+}
+
+QString TValueListEditor::Values(const QString& key) const {
+  int row = 0;
+  if (!FindRow(key, row)) return {};
+  return item(row - 1, 1)->text();
+}
+
+void TValueListEditor::SetValues(const QString& key, const QString& value) {
+  int row = 0;
+  if (FindRow(key, row)) item(row - 1, 1)->setText(value);
+}
+
+void TValueListEditor::run_key_press(QChar key) {
+  if (OnKeyPress) run_guarded([&] { OnKeyPress(key); });
+}
+
+void TValueListEditor::keyPressEvent(QKeyEvent* event) {
+  const QChar key = typed_character(event);
+  if (!key.isNull()) run_key_press(key);
+  QTableWidget::keyPressEvent(event);
+}
+
+// ---- the colour swatch -----------------------------------------------------------------------
+TColorSwatch::TColorSwatch(QWidget* parent) : QWidget(parent) {}
+
+void TColorSwatch::fill(TColor color) {
+  color_ = color;
+  if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+  if (image_.isNull()) return;
+  QPainter painter(&image_);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(to_qcolor(color));
+  // The rectangle from (0, 0) to (width, height) without its right and bottom bounds.
+  painter.drawRect(0, 0, width() - 1, height() - 1);
+  update();
+}
+
+void TColorSwatch::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void TColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+      OnClick) {
+    run_guarded(OnClick);
+  }
+}
+
+void TColorSwatch::resizeEvent(QResizeEvent*) {
+  if (image_.size() != size()) fill(color_);
+}
+
+// ---- small helpers ---------------------------------------------------------------------------
+void place(QWidget* control, int left, int top, int width, int height) {
+  control->setGeometry(left, top, width, height);
+}
+
+QLineEdit* make_echo_field(QWidget* parent, const char* name, const QString& text) {
+  auto* field = new QLineEdit(text, parent);
+  field->setObjectName(name);
+  field->setEnabled(false);
+  QFont font = field->font();
+  font.setBold(true);
+  field->setFont(font);
+  return field;
+}

@@ -1,0 +1,83 @@
+#include "windows.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool stay_on_top) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint;
+  if (stay_on_top) flags |= Qt::WindowStaysOnTopHint;
+  window->setWindowFlags(flags);
+  if (sizing == ToolWindowSize::fixed) {
+    window->setFixedSize(client);
+  } else {
+    window->resize(client);
+  }
+}
+
+namespace {
+
+QSize frame_extra(const QWidget* window) {
+  const QRect outer = window->frameGeometry();
+  const QRect inner = window->geometry();
+  return {outer.width() - inner.width(), outer.height() - inner.height()};
+}
+
+bool fixed_size(const QWidget* window) { return window->minimumSize() == window->maximumSize(); }
+
+}  // namespace
+
+int outer_width(const QWidget* window) { return window->frameGeometry().width(); }
+int outer_height(const QWidget* window) { return window->frameGeometry().height(); }
+int outer_left(const QWidget* window) { return window->frameGeometry().left(); }
+int outer_top(const QWidget* window) { return window->frameGeometry().top(); }
+
+void set_outer_bounds(QWidget* window, int left, int top, int width, int height) {
+  const QSize extra = frame_extra(window);
+  const QSize client(width - extra.width(), height - extra.height());
+  if (fixed_size(window)) {
+    window->setFixedSize(client);
+  } else {
+    window->resize(client);
+  }
+  window->move(left, top);  // a window's position is that of its frame
+}
+
+void set_outer_height(QWidget* window, int height) {
+  set_outer_bounds(window, outer_left(window), outer_top(window), outer_width(window), height);
+}
+
+QFont ui_font(int pixel_size, bool bold) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixel_size);
+  font.setBold(bold);
+  return font;
+}
+
+QFont black_title_font(int pixel_size) {
+  QFont font(QStringLiteral("Arial Black"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixel_size);
+  font.setBold(true);
+  return font;
+}
+
+QFont with_pixel_size(QFont font, int pixel_size) {
+  font.setPixelSize(pixel_size);
+  return font;
+}
+
+QFont bold(QFont font) {
+  font.setBold(true);
+  return font;
+}
+
+int screen_pixels_per_inch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 96;
+  return static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+}

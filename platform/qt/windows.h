@@ -1,0 +1,37 @@
+// Windows: tool windows, outer geometry (frame, caption and menu bar included), fonts, the
+// screen's pixels per inch.
+#pragma once
+
+#include <QFont>
+#include <QSize>
+
+class QWidget;
+
+// A tool window with a small caption. Stay-on-top windows float above the other windows of the
+// program. A fixed-size window gets this client size and cannot be resized by the user; a
+// sizeable one starts at it. Its close button only hides it (it is never destroyed before the
+// end of the program).
+enum class ToolWindowSize { fixed, sizeable };
+void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool stay_on_top);
+
+// Outer geometry of a window: frame and caption included (the menu bar lies inside the window).
+// Before a window has been shown once, its frame is not known and counts as 0.
+int outer_width(const QWidget* window);
+int outer_height(const QWidget* window);
+int outer_left(const QWidget* window);
+int outer_top(const QWidget* window);
+// Moves a window so that its outer edge stands at left, top, and gives it this outer size
+// (also a fixed-size window).
+void set_outer_bounds(QWidget* window, int left, int top, int width, int height);
+void set_outer_height(QWidget* window, int height);
+
+// The window fonts: the design's "MS Sans Serif" becomes the system's sans-serif UI font at
+// this pixel height; "Arial Black" becomes a bold sans serif.
+QFont ui_font(int pixel_size, bool bold = false);
+QFont black_title_font(int pixel_size);
+// The same font with another pixel size or weight, for a control that differs from its window.
+QFont with_pixel_size(QFont font, int pixel_size);
+QFont bold(QFont font);
+
+// The screen's pixels per inch (logical), as the engine's scale takes them.
+int screen_pixels_per_inch();
