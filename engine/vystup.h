@@ -12,6 +12,10 @@
 // Texts are Windows-1250 bytes.
 void node_symbol(const Tprvek* node, std::string& text);
 bool needs_brackets(int32_t parent_kind, int32_t kind);
+// Whether a right operand of its parent's own kind is bracketed although needs_brackets says
+// no: under - (not in the -( form), / and ^, so that 1 - (x - 2) and x / (y / z) keep their
+// grouping in the text.
+bool right_operand_needs_brackets(int32_t parent_kind, const Tprvek* right);
 // Sets text to the text form of the tree; callers pass 0 as parent_kind. A nil tree leaves
 // text as it was.
 void formula_text(TNodeRef tree, int32_t parent_kind, std::string& text);

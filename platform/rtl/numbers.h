@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// The decimal separator of the user's locale (LC_NUMERIC), read once; tests pin it.
+// The decimal separator of the user's locale (LC_NUMERIC), read once; tests pin it, and
+// SetDecimalSeparator(0) has it read from the locale again.
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
