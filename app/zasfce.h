@@ -1,0 +1,55 @@
+// The document: the function list and the selected entry.
+//
+// The list is circular and doubly linked through a head entry that carries no function: the
+// head's next is the oldest entry, its prev the newest. Entries are appended at the newest end
+// and never reordered. The list owns its entries and every entry owns its tree; the shared
+// leaves (x and the parameters) in the trees belong to the calculation state and survive.
+//
+// Walks: curves newest first (prev from the head), legend oldest first (next from the head).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "colors.h"
+#include "objekty.h"
+
+struct Tvyraz {
+  int32_t index = 0;         // position of the entry's item in both function combo boxes
+  std::string name;          // Windows-1250 bytes
+  TColor color = clBlack;    // curve pen and legend swatch
+  uint8_t pen_width = 0;     // 0 to 5; 0: no curve, the legend box still drawn
+  uint8_t detail = 0;        // samples per pixel column, 1 to 15; 0: automatic
+  bool draw_formula = true;  // whether the legend box is drawn
+  TNodeRef tree = nullptr;   // owned
+  Tvyraz* next = nullptr;    // the next newer entry; the newest one's is the head
+  Tvyraz* prev = nullptr;    // the next older entry; the oldest one's is the head
+};
+
+class Tzasfce {
+ public:
+  Tvyraz* head = nullptr;
+  int32_t count = 0;
+
+  Tzasfce();  // create_function_list
+  ~Tzasfce();  // removes what is left, then frees the head
+  Tzasfce(const Tzasfce&) = delete;
+  Tzasfce& operator=(const Tzasfce&) = delete;
+
+  // An empty list: count 0, the head linked to itself.
+  void create_function_list();
+  // Appends a new newest entry (detail automatic, legend on) that takes over the tree. Touches
+  // neither the combo boxes nor selected_function: the caller passes the item's position.
+  void append_function(TNodeRef tree, int32_t index, TColor color, uint8_t pen_width,
+                       const std::string& name);
+  // Unlinks an entry of this list and frees it with its tree. Renumbering the newer entries'
+  // index, the combo boxes and the selection are the caller's.
+  void remove_function(Tvyraz* entry);
+  // Removes the newest entry until the list is empty.
+  void clear_functions();
+};
+
+// The one document, made by the main window's create handler and freed by its close handler.
+extern Tzasfce* function_list;
+// The entry selected in the function list window; nil exactly when the list is empty.
+extern Tvyraz* selected_function;

@@ -1,0 +1,396 @@
+// The whole picture: frame, axes, grid, axis values, curves and legend, as pixels on the
+// drawing area's picture and as calls on the recording surface (96 pixels per inch, unit 1 cm:
+// one centimetre and one coordinate unit are 37.795 pixels).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "kresba.h"
+#include "math_stuff.h"
+#include "numbers.h"
+#include "objekty.h"
+#include "qt_canvas.h"
+#include "recording_canvas.h"
+#include "timage.h"
+#include "zasfce.h"
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kGrid = 0xFFBBBBBB;
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kBlue = 0xFF0000;
+constexpr TColor kGreen = 0x008000;
+
+std::vector<bool> hourglass_calls;
+void record_hourglass(bool on) { hourglass_calls.push_back(on); }
+
+struct Ring {
+  int column, row;  // centre
+};
+
+std::vector<Ring> rings(const TRecordingCanvas& canvas) {
+  std::vector<Ring> result;
+  for (const std::string& call : canvas.only("Ellipse")) {
+    int x1, y1, x2, y2;
+    EXPECT_EQ(std::sscanf(call.c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2), 4);
+    EXPECT_EQ(x2 - x1, 4);
+    EXPECT_EQ(y2 - y1, 4);
+    result.push_back({x1 + 2, y1 + 2});
+  }
+  return result;
+}
+
+// The calls from the first one equal to `first` to the end.
+std::vector<std::string> from(const std::vector<std::string>& calls, const std::string& first) {
+  auto at = std::find(calls.begin(), calls.end(), first);
+  return {at, calls.end()};
+}
+
+class GraphDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    create_calculation_state(96);
+    function_list = new Tzasfce;
+    SetDecimalSeparator('.');
+    switches.grid = false;
+    switches.axis_values = false;
+    install_graph_switches(&switches);
+    hourglass_calls.clear();
+    install_cursor_hook(record_hourglass);
+  }
+  void TearDown() override {
+    delete function_list;
+    function_list = nullptr;
+    release_calculation_state();
+    install_graph_switches(nullptr);
+    install_cursor_hook(nullptr);
+    set_drawing_area(nullptr);
+  }
+
+  Tvyraz& add(const char* formula, TColor color = clBlack, uint8_t pen_width = 1,
+              const std::string& name = "") {
+    int32_t error = 0;
+    TNodeRef tree = parse_formula(formula, error);
+    EXPECT_EQ(error, 0) << formula;
+    const std::string shown = name.empty() ? "f" + std::to_string(function_list->count + 1) +
+                                                 "(x)"
+                                           : name;
+    function_list->append_function(tree, function_list->count, color, pen_width, shown);
+    return *function_list->head->prev;
+  }
+
+  static void save(const QImage& picture, const char* file) {
+    const QString path = QString(RALVEX_TEST_OUTPUT_DIR) + "/" + file;
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+  }
+
+  static int count_colour(const QImage& picture, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == colour;
+    }
+    return n;
+  }
+
+  TFixedGraphSwitches switches;
+};
+
+// ---- frame ------------------------------------------------------------------------------------
+TEST_F(GraphDrawing, ClearCanvasDrawsTheBorderAndWhitensInsideTheMargin) {
+  TImage image;
+  image.resize(100, 80);
+  TCanvas& canvas = image.Canvas();
+  canvas.SetBrushColor(kBlue);
+  canvas.Rectangle(0, 0, 100, 80);
+  canvas.SetBrushStyle(TBrushStyle::bsClear);  // as an empty list's drawing leaves it
+
+  clear_canvas(image);
+  const QImage& picture = image.Picture();
+  for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {0, 79}, {99, 79}, {50, 0}, {0, 40}, {99, 40}}) {
+    EXPECT_EQ(picture.pixel(x, y), kBlack) << x << "," << y;
+  }
+  EXPECT_EQ(picture.pixel(2, 2), qRgb(0, 0, 255));  // the clear brush left the margin alone
+  EXPECT_EQ(picture.pixel(5, 5), kWhite);
+  EXPECT_EQ(picture.pixel(94, 74), kWhite);
+  EXPECT_EQ(picture.pixel(95, 74), qRgb(0, 0, 255));  // right and bottom bounds left out
+
+  clear_canvas(image);  // now with the solid white brush the first clearing set
+  EXPECT_EQ(image.Picture().pixel(2, 2), kWhite);
+  EXPECT_EQ(image.Picture().pixel(0, 0), kBlack);
+}
+
+TEST_F(GraphDrawing, OnlyTheDrawingAreaGetsTheFrameAndTheHourglassComesAndGoes) {
+  TImage platno, other;
+  platno.resize(200, 100);
+  other.resize(200, 100);
+  set_drawing_area(&platno);
+  draw_graph(0, 0, 200, 0, 0, 100, platno.Canvas());
+  draw_graph(0, 0, 200, 0, 0, 100, other.Canvas());
+  EXPECT_EQ(platno.Picture().pixel(0, 0), kBlack);
+  EXPECT_EQ(other.Picture().pixel(0, 0), kWhite);
+  EXPECT_EQ(hourglass_calls, (std::vector<bool>{true, false, true, false}));
+}
+
+// ---- axes and grid ------------------------------------------------------------------------------
+TEST_F(GraphDrawing, XAxisRunsOneRowBelowTheRowOfTheCentreValue) {
+  for (int height : {360, 361}) {
+    TImage image;
+    image.resize(200, height);
+    set_drawing_area(&image);
+    add("1", kRed);
+    draw_graph(0, 0, 200, 0, 1, height, image.Canvas());
+    const QImage& picture = image.Picture();
+    if (height == 360) {
+      EXPECT_EQ(picture.pixel(50, 180), qRgb(255, 0, 0));
+      EXPECT_EQ(picture.pixel(50, 181), kBlack);
+    } else {  // both on row 181: the curve over the axis
+      EXPECT_EQ(picture.pixel(50, 181), qRgb(255, 0, 0));
+      EXPECT_EQ(picture.pixel(50, 180), kWhite);
+      EXPECT_EQ(picture.pixel(50, 182), kWhite);
+    }
+    EXPECT_EQ(picture.pixel(100, 100), kBlack);  // the y axis in column width div 2
+    EXPECT_EQ(picture.pixel(101, 100), kWhite);
+    function_list->clear_functions();
+  }
+}
+
+TEST_F(GraphDrawing, GridLinesStandEveryCentimetreOnBothSidesOfTheAxes) {
+  TImage image;
+  image.resize(400, 400);
+  set_drawing_area(&image);
+  switches.grid = true;
+  draw_graph(0, 0, 400, 0, 0, 400, image.Canvas());
+  const QImage& picture = image.Picture();
+  std::vector<int> grey_rows, grey_columns;
+  for (int i = 6; i < 394; ++i) {
+    if (picture.pixel(20, i) == kGrid) grey_rows.push_back(i);
+    if (picture.pixel(i, 20) == kGrid) grey_columns.push_back(i);
+  }
+  // 37.795, 75.591, 113.386, 151.181, 188.976 pixels from the centre, rounded.
+  const std::vector<int> expected = {11, 49, 87, 124, 162, 238, 276, 313, 351, 389};
+  EXPECT_EQ(grey_rows, expected);
+  EXPECT_EQ(grey_columns, expected);
+  EXPECT_EQ(picture.pixel(20, 201), kBlack);  // the x axis
+}
+
+TEST_F(GraphDrawing, AHalfHeightBelowOneCentimetreStillGetsOnePairOfLinesAndLabels) {
+  TRecordingCanvas canvas;
+  switches.grid = true;
+  switches.axis_values = true;
+  draw_graph(0, 0, 80, 0, 0, 50, canvas);
+  const std::vector<std::string> lines = canvas.only("LineTo");
+  auto count = [&](const std::string& call) { return std::count(lines.begin(), lines.end(), call); };
+  EXPECT_EQ(count("LineTo 80 63"), 1);  // cy + 38, below the picture
+  EXPECT_EQ(count("LineTo 80 -13"), 1);
+  EXPECT_EQ(count("LineTo 78 50"), 1);  // vertical lines at cx +- 38
+  EXPECT_EQ(count("LineTo 2 50"), 1);
+  EXPECT_EQ(lines.size(), 2u + 4u + 2u + 2u);  // axes, grid, y ticks, x ticks
+  const std::vector<std::string> texts = canvas.only("TextOut");
+  EXPECT_EQ(texts.size(), 2u + 2u + 2u);  // centre label, one pair on each axis
+}
+
+// ---- axis values ----------------------------------------------------------------------------------
+TEST_F(GraphDrawing, AxisValuesTicksAndLabelsAlternatingBelowAndAboveTheXAxis) {
+  TRecordingCanvas canvas;
+  switches.axis_values = true;
+  draw_graph(0, 0, 200, 0, 0, 100, canvas);
+  // At font height -10 "[0 " is 9 wide and " " 2; labels sit ts div 2 = 10 above their tick.
+  const std::vector<std::string> expected = {
+      "FontHeight -10", "BrushStyle clear", "PenWidth 1", "PenColor 0",
+      "MoveTo 0 51", "LineTo 200 51", "MoveTo 100 0", "LineTo 100 100",
+      "PenWidth 1", "PenColor 0",
+      "TextOut 91 37 [0 ", "TextOut 102 37  0]",
+      "MoveTo 98 88", "LineTo 102 88", "MoveTo 98 12", "LineTo 102 12",
+      "TextOut 105 78 -1", "TextOut 105 2 1",
+      "MoveTo 138 52", "LineTo 138 48", "MoveTo 62 52", "LineTo 62 48",
+      "TextOut 138 55 1", "TextOut 62 55 -1",          // n = 1: below the axis
+      "MoveTo 176 52", "LineTo 176 48", "MoveTo 24 52", "LineTo 24 48",
+      "TextOut 176 37 2", "TextOut 24 37 -2",          // n = 2: above
+  };
+  EXPECT_EQ(canvas.drawing(), expected);
+
+  canvas.clear();
+  draw_graph(0, 0, 400, 1.5, -2, 100, canvas);
+  const std::vector<std::string> texts = canvas.only("TextOut");
+  ASSERT_EQ(texts.size(), 2u + 2u + 10u);
+  EXPECT_EQ(texts[0], "TextOut 187 37 [1.5 ");
+  EXPECT_EQ(texts[1], "TextOut 202 37  -2]");
+  EXPECT_EQ(texts[4], "TextOut 238 55 2.5");    // n = 1 below
+  EXPECT_EQ(texts[6], "TextOut 276 37 3.5");    // n = 2 above
+  EXPECT_EQ(texts[8], "TextOut 313 55 4.5");    // n = 3 below
+  EXPECT_EQ(texts[10], "TextOut 351 37 5.5");   // n = 4 above
+  EXPECT_EQ(texts[13], "TextOut 11 55 -3.5");   // n = 5 below
+}
+
+TEST_F(GraphDrawing, HalfAUnitPerCentimetreLabelsEveryTwoUnitsAndANegativeUnitMirrors) {
+  TRecordingCanvas canvas;
+  switches.axis_values = true;
+  scale.set_unit_length(0.5);
+  draw_graph(0, 0, 200, 0, 0, 100, canvas);
+  std::vector<std::string> texts = canvas.only("TextOut");
+  EXPECT_EQ(texts[2], "TextOut 105 78 -2");
+  EXPECT_EQ(texts[4], "TextOut 138 55 2");
+
+  canvas.clear();
+  add("x");
+  scale.set_unit_length(-1);
+  draw_graph(0, 0, 200, 0, 0, 100, canvas);
+  texts = canvas.only("TextOut");
+  EXPECT_EQ(texts[2], "TextOut 105 78 1");
+  EXPECT_EQ(texts[4], "TextOut 138 55 -1");
+  EXPECT_TRUE(canvas.only("Ellipse").empty());  // no curve
+  EXPECT_EQ(samples_per_pixel, -3);             // Round(100 / -37.8): no samples
+}
+
+// ---- curves -------------------------------------------------------------------------------------
+TEST_F(GraphDrawing, LnOpensOneSegmentRightOfZeroThatRunsToTheEdge) {
+  TRecordingCanvas canvas;
+  add("ln(x)");
+  draw_graph(0, 0, 400, 0, 0, 360, canvas);
+  // First sample right of 0: x = 1 / (3 k) = 0.00882, ln x = -4.731, 178.8 pixels down.
+  const std::vector<std::string> ellipses = canvas.only("Ellipse");
+  EXPECT_EQ(ellipses, (std::vector<std::string>{"Ellipse 198 357 202 361"}));
+  EXPECT_EQ(from(canvas.drawing(), "Ellipse 198 357 202 361")[1], "MoveTo 200 359");
+}
+
+TEST_F(GraphDrawing, ReciprocalBreaksOffWithARingAndStartsAgainWithOne) {
+  TRecordingCanvas canvas;
+  add("1/x");
+  draw_graph(0, 0, 400, 0, 0, 360, canvas);
+  const std::vector<Ring> found = rings(canvas);
+  ASSERT_EQ(found.size(), 3u);
+  // The left branch starts at the first sample: x = -5.283, 1/x = -0.189, 7 pixels down.
+  EXPECT_EQ(found[0].column, 0);
+  EXPECT_EQ(found[0].row, 187);
+  // It leaves the range where 1/x falls below -9.525 (x near -0.105, 4 pixels left of the
+  // centre) with a ring at its last point inside, up to 360 pixels below the centre row.
+  EXPECT_TRUE(found[1].column == 196 || found[1].column == 197) << found[1].column;
+  EXPECT_GT(found[1].row, 500);
+  EXPECT_LE(found[1].row, 540);
+  // The right branch starts where 1/x falls below 9.525 and stays open to the right edge.
+  EXPECT_TRUE(found[2].column == 203 || found[2].column == 204) << found[2].column;
+  EXPECT_GE(found[2].row, -180);
+  EXPECT_LT(found[2].row, -140);
+}
+
+TEST_F(GraphDrawing, UndefinedValuesAndMendedFaultsEndSegments) {
+  TRecordingCanvas canvas;
+  add("arcsin(x)");
+  add("e^(1000*x)");  // overflows to undefined right of x = 0.71
+  EXPECT_NO_THROW(draw_graph(0, 0, 400, 0, 0, 360, canvas));
+  const std::vector<Ring> found = rings(canvas);
+  ASSERT_EQ(found.size(), 4u);
+  // Newest first: the exponential from the left edge to where it leaves the range just right
+  // of 0; then arcsin from x = -1 to x = 1, 37.8 pixels either side of the centre.
+  EXPECT_EQ(found[0].column, 0);
+  EXPECT_EQ(found[1].column, 200);
+  EXPECT_EQ(found[2].column, 162);
+  EXPECT_EQ(found[3].column, 238);
+  EXPECT_EQ(found[1].row, 180 - 38);  // the last value inside, e^0 = 1
+  EXPECT_EQ(found[2].row, 180 + 56);  // arcsin(-0.9966) = -1.488
+  EXPECT_EQ(found[3].row, 180 - 56);
+}
+
+TEST_F(GraphDrawing, RangeIsMeasuredFromTheCentresY) {
+  TRecordingCanvas canvas;
+  add("x - 100");
+  draw_graph(0, 0, 400, 0, -100, 360, canvas);
+  // One segment across the picture, starting at x = -5.283, 200 pixels below the centre row.
+  EXPECT_EQ(canvas.only("Ellipse"), (std::vector<std::string>{"Ellipse -2 378 2 382"}));
+  EXPECT_EQ(canvas.only("LineTo").size(), 2u + 1199u);
+}
+
+TEST_F(GraphDrawing, AutomaticDensityFollowsTheUnitLength) {
+  QImage picture(400, 360, QImage::Format_RGB32);
+  TImageCanvas canvas(&picture);
+  add("x");
+  const std::vector<std::pair<double, int>> cases = {
+      {1, 3}, {0.5, 5}, {0.125, 21}, {2, 1}, {8, 1}};  // 100 / k rounded, at least 1
+  for (auto [unit, density] : cases) {
+    scale.set_unit_length(unit);
+    draw_graph(0, 0, 400, 0.5, 0, 360, canvas);
+    EXPECT_EQ(samples_per_pixel, density) << unit;
+    // x keeps the last sample: s * width - s * (width div 2) samples right of the centre.
+    EXPECT_DOUBLE_EQ(x_node->node->value,
+                     (density * 400.0 - density * 200.0) / (density * scale.px_per_unit) + 0.5);
+  }
+}
+
+TEST_F(GraphDrawing, DensityLeftIsTheOldestSampledEntrysAndAnEmptyListLeavesItAlone) {
+  QImage picture(200, 100, QImage::Format_RGB32);
+  TImageCanvas canvas(&picture);
+  samples_per_pixel = 15;
+  x_node->node->value = 42;
+  draw_graph(0, 0, 200, 0, 0, 100, canvas);
+  EXPECT_EQ(samples_per_pixel, 15);
+  EXPECT_EQ(x_node->node->value, 42);
+
+  add("x").detail = 4;
+  add("x^2").detail = 9;
+  Tvyraz& hidden = add("x^3");
+  hidden.detail = 11;
+  hidden.pen_width = 0;
+  draw_graph(0, 0, 200, 0, 0, 100, canvas);
+  EXPECT_EQ(samples_per_pixel, 4);
+}
+
+// Whatever the unit length, one curve takes at most about four million samples.
+TEST_F(GraphDrawing, DensityIsBoundedAtTinyUnitLengths) {
+  QImage picture(100, 100, QImage::Format_RGB32);
+  TImageCanvas canvas(&picture);
+  add("x");
+  for (double unit : {1e-9, 1e-15, 1e-300}) {
+    scale.set_unit_length(unit);
+    const auto start = std::chrono::steady_clock::now();
+    draw_graph(0, 0, 100, 0, 0, 100, canvas);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(samples_per_pixel, kMaxSamplesPerCurve / 100) << unit;
+  }
+  Tvyraz& fixed = *function_list->head->next;
+  fixed.detail = 15;
+  draw_graph(0, 0, 100, 0, 0, 100, canvas);
+  EXPECT_EQ(samples_per_pixel, 15);
+}
+
+TEST_F(GraphDrawing, UnitLengthZeroStopsTheDrawingWhereItDividesByIt) {
+  TImage image;
+  image.resize(200, 100);
+  set_drawing_area(&image);
+  switches.grid = true;
+  switches.axis_values = true;
+  scale.set_unit_length(0);
+  x_node->node->value = 42;
+  add("x");
+  EXPECT_THROW(draw_graph(0, 0, 200, 0, 0, 100, image.Canvas()), EZeroDivide);
+  EXPECT_EQ(hourglass_calls, (std::vector<bool>{true, false}));
+  const QImage& picture = image.Picture();
+  EXPECT_EQ(picture.pixel(20, 51), kBlack);  // the axes and the grid stay
+  EXPECT_EQ(picture.pixel(20, 12), kGrid);
+
+  // On the recording surface: the centre label is written, the first value divides.
+  TRecordingCanvas canvas;
+  EXPECT_THROW(draw_graph(0, 0, 200, 0, 0, 100, canvas), EZeroDivide);
+  EXPECT_EQ(canvas.only("TextOut").size(), 2u);
+  // Without the values, the automatic density divides; samples_per_pixel stays.
+  switches.axis_values = false;
+  samples_per_pixel = 15;
+  EXPECT_THROW(draw_graph(0, 0, 200, 0, 0, 100, canvas), EZeroDivide);
+  EXPECT_EQ(samples_per_pixel, 15);
+  // With a fixed detail level, the first sample's x divides, after the density is stored.
+  function_list->head->next->detail = 5;
+  EXPECT_THROW(draw_graph(0, 0, 200, 0, 0, 100, canvas), EZeroDivide);
+  EXPECT_EQ(samples_per_pixel, 5);
+  EXPECT_EQ(x_node->node->value, 42);
+  EXPECT_TRUE(canvas.only("Ellipse").empty());
+}
+
+}  // namespace
