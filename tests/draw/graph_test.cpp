@@ -19,6 +19,7 @@
 #include "qt_canvas.h"
 #include "recording_canvas.h"
 #include "timage.h"
+#include "vystup.h"
 #include "zasfce.h"
 
 namespace {
@@ -391,6 +392,131 @@ TEST_F(GraphDrawing, UnitLengthZeroStopsTheDrawingWhereItDividesByIt) {
   EXPECT_EQ(samples_per_pixel, 5);
   EXPECT_EQ(x_node->node->value, 42);
   EXPECT_TRUE(canvas.only("Ellipse").empty());
+}
+
+
+// ---- legend -------------------------------------------------------------------------------------
+TEST_F(GraphDrawing, LegendBoxesOfHiddenCurvesStayAndClearedFlagsLeaveNoGap) {
+  TRecordingCanvas canvas;
+  Tvyraz& a = add("x", kRed, 0, "A");  // no curve, a box
+  Tvyraz& b = add("x^2", kBlue, 1, "B");
+  b.draw_formula = false;              // a curve, no box
+  add("x+1", kGreen, 2, "C");
+  (void)a;
+  draw_graph(0, 0, 400, 0, 0, 360, canvas);
+  const std::vector<std::string> calls = canvas.drawing();
+
+  // Curves newest first; the hidden one is neither sampled nor drawn.
+  const auto green = std::find(calls.begin(), calls.end(), "PenColor " + std::to_string(kGreen));
+  const auto blue = std::find(calls.begin(), calls.end(), "PenColor " + std::to_string(kBlue));
+  ASSERT_NE(green, calls.end());
+  EXPECT_LT(green, blue);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "PenColor " + std::to_string(kRed)), 0);
+  EXPECT_EQ(canvas.only("Ellipse").size(), 1u + 2u);  // x + 1 stays inside, x^2 enters and leaves
+
+  // "A = " is 30 wide: the box ends 10 after the formula; the next box starts ts - 10 below.
+  const std::vector<std::string> white = {"BrushColor " + std::to_string(clWhite)};
+  const std::vector<std::string> expected = {
+      "FontHeight -20", "PenWidth 2", "PenColor 0", "FontName Arial",
+      white[0], "Rectangle 10 10 80 42",
+      "BrushColor " + std::to_string(kRed), "Rectangle 10 10 25 42",
+      white[0], "TextOut 30 15 A = ", "TextOut 60 14 x",
+      white[0], "Rectangle 10 52 101 84",
+      "BrushColor " + std::to_string(kGreen), "Rectangle 10 52 25 84",
+      white[0], "TextOut 30 57 C = ", "TextOut 60 56 x", "TextOut 86 56 1", "TextOut 72 57 +",
+  };
+  EXPECT_EQ(from(calls, "FontHeight -20"), expected);
+  EXPECT_EQ(canvas.BrushStyle(), TBrushStyle::bsSolid);
+  EXPECT_EQ(canvas.PenWidth(), 2);
+  EXPECT_EQ(canvas.PenColor(), clBlack);
+}
+
+TEST_F(GraphDrawing, WithoutLegendBoxesTheBrushStaysClearAndOnPaperTheFirstBoxIsAt110) {
+  TRecordingCanvas canvas;
+  add("x").draw_formula = false;
+  draw_graph(0, 0, 400, 0, 0, 360, canvas);
+  EXPECT_EQ(canvas.BrushStyle(), TBrushStyle::bsClear);
+  EXPECT_EQ(canvas.FontName(), "Arial");
+  EXPECT_EQ(canvas.FontHeight(), -20);
+  EXPECT_TRUE(canvas.only("Rectangle").empty());
+
+  canvas.clear();
+  function_list->head->next->draw_formula = true;
+  text_size = 40;
+  scale.set_dpi(300);
+  draw_graph(100, 100, 3074, 0, 0, 2045, canvas);
+  ASSERT_FALSE(canvas.only("Rectangle").empty());
+  EXPECT_EQ(canvas.only("Rectangle")[0].rfind("Rectangle 110 110 ", 0), 0u);
+  EXPECT_EQ(samples_per_pixel, 1);  // unit 1 cm at 300 pixels per inch
+  // Labels at half the doubled size, the legend at the doubled size.
+  const std::vector<std::string> heights = canvas.only("FontHeight");
+  EXPECT_EQ(heights.front(), "FontHeight -20");
+  EXPECT_EQ(heights.back(), "FontHeight -40");
+}
+
+// ---- rendered pictures ------------------------------------------------------------------------------
+class RenderedPicture : public GraphDrawing {
+ protected:
+  void SetUp() override {
+    GraphDrawing::SetUp();
+    switches.grid = true;
+    switches.axis_values = true;
+    image.resize(800, 500);
+    set_drawing_area(&image);
+  }
+  void draw() { draw_graph(0, 0, image.Width(), 0, 0, image.Height(), image.Canvas()); }
+  TImage image;
+};
+
+TEST_F(RenderedPicture, SineSquareAndReciprocal) {
+  add("sin(x)", kRed, 2);
+  add("x^2", kBlue, 1);
+  add("1/x", kGreen, 2);
+  draw();
+  const QImage& picture = image.Picture();
+  save(picture, "graph_sin_square_reciprocal.png");
+  EXPECT_GT(count_colour(picture, qRgb(255, 0, 0)), 600);
+  EXPECT_GT(count_colour(picture, qRgb(0, 0, 255)), 200);
+  EXPECT_GT(count_colour(picture, qRgb(0, 128, 0)), 400);
+  // sin(0) = 0 on the centre row; older curves lie over newer ones.
+  EXPECT_EQ(picture.pixel(400, 250), qRgb(255, 0, 0));
+}
+
+TEST_F(RenderedPicture, LnAndTangent) {
+  add("ln(x)", kRed, 2);
+  add("tg(x)", kBlue, 1);
+  draw();
+  const QImage& picture = image.Picture();
+  save(picture, "graph_ln_tg.png");
+  EXPECT_GT(count_colour(picture, qRgb(255, 0, 0)), 300);
+  EXPECT_GT(count_colour(picture, qRgb(0, 0, 255)), 300);
+  // ln 1 = 0: one unit right of the centre, on the centre row.
+  bool red_near = false;
+  for (int dy = -1; dy <= 1; ++dy) red_near |= picture.pixel(438, 250 + dy) == qRgb(255, 0, 0);
+  EXPECT_TRUE(red_near);
+}
+
+TEST_F(RenderedPicture, LegendOfTypesetFormulas) {
+  const std::vector<std::pair<const char*, TColor>> formulas = {
+      {"(x^2+1)/(x-3)", kRed}, {"sin(x)^2", kBlue}, {"-(x+1)", kGreen},
+      {"2*(x+1)", 0x00C0C0},   {"e^x", 0xC000C0},   {"x^(x+1)", 0x808000}};
+  for (auto [formula, colour] : formulas) add(formula, colour, 1);
+  draw();
+  const QImage& picture = image.Picture();
+  save(picture, "graph_legend.png");
+
+  // Every swatch where the running top puts it, with the real font's metrics.
+  TCanvas& canvas = image.Canvas();
+  int box_top = 10;
+  for (Tvyraz* e = function_list->head->next; e != function_list->head; e = e->next) {
+    TFormulaSize size;
+    measure_formula(e->tree, 0, canvas, size);
+    const QRgb swatch = qRgb(e->color & 0xFF, (e->color >> 8) & 0xFF, (e->color >> 16) & 0xFF);
+    EXPECT_EQ(picture.pixel(17, box_top + 5), swatch) << e->name;
+    EXPECT_EQ(picture.pixel(17, box_top + size.formula_height + 5), swatch) << e->name;
+    EXPECT_EQ(picture.pixel(17, box_top + size.formula_height + 12), kWhite) << e->name;
+    box_top += size.formula_height + text_size;
+  }
 }
 
 }  // namespace
