@@ -1,6 +1,8 @@
 #include "dorvanka.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -19,10 +21,13 @@
 #include "dialogs.h"
 #include "forms.h"
 #include "grafika_ovl.h"
+#include "kresba.h"
 #include "main_ovl.h"
 #include "objekty.h"
 #include "seznam_fci.h"
+#include "timage.h"
 #include "windows.h"
+#include "zasfce.h"
 
 const char* const kEmptyListText = "seznam je prázdný";
 
@@ -70,6 +75,33 @@ void add_gap(QToolBar* bar, const char* name, int width) {
   bar->addWidget(gap);
 }
 
+// A key combination of the main menu goes to the menu before the focused control sees it, also
+// in an edit field that would take it for copy, paste or select-all; a modal dialog keeps every
+// key for its own fields.
+class MenuShortcutsFirst : public QObject {
+ public:
+  explicit MenuShortcutsFirst(TForm1* form) : QObject(form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || QApplication::activeModalWidget() != nullptr) {
+      return QObject::eventFilter(watched, event);
+    }
+    const auto* key_event = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key_event->keyCombination());
+    for (const QAction* action : form_->findChildren<QAction*>()) {
+      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+        event->ignore();  // not overridden: the shortcut map gets the key
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TForm1* form_;
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -86,6 +118,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(screen->availableGeometry().size());
   }
   setWindowState(Qt::WindowMaximized);
+  qApp->installEventFilter(new MenuShortcutsFirst(this));
 }
 
 TForm1::~TForm1() { release_shared_state(); }
@@ -142,7 +175,12 @@ void TForm1::build_client_area() {
   client_->setObjectName("client");
   setCentralWidget(client_);
 
-  // platno: the drawing area joins here with the drawing surface.
+  // Created bottom to top where they overlap: the drawing area, the bar, the message box.
+  platno = new TImage(client_);
+  platno->setObjectName("platno");
+  platno->setMinimumHeight(100);
+  place(platno, 0, 29, 775, 360);
+
   Splitter1 = new QFrame(client_);
   Splitter1->setObjectName("Splitter1");
   Splitter1->setFrameShape(QFrame::Panel);
@@ -192,6 +230,10 @@ void TForm1::build_toolbar() {
 void TForm1::FormCreate() {
   uprav_form();
   create_calculation_state(screen_pixels_per_inch());
+  function_list = new Tzasfce();
+  platno->Canvas().SetFontName("Arial");
+  selected_function = nullptr;
+  set_drawing_area(platno);
   shared_state_alive_ = true;
 }
 
@@ -199,9 +241,8 @@ void TForm1::uprav_form() {
   const int W = outer_width(this);
   const int H = outer_height(this);
   const int t = ToolBar1->height();
-  if (platno != nullptr) {
-    // placed by the drawing area: left 0, top t, width W, height H - (t + 80), at least 100
-  }
+  platno->setGeometry(0, t, W, H - (t + 80));  // the minimum height keeps it at 100 or more
+  clear_canvas(*platno);
   Splitter1->setGeometry(0, H - (t + 79), W, Splitter1->height());
   error_box->move(error_box->x(), H - (t + 75));
   error_box->move(0, error_box->y());
@@ -220,7 +261,12 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::release_shared_state() {
   if (!shared_state_alive_) return;
   shared_state_alive_ = false;
+  // The functions' trees go before the shared leaves they link to.
+  delete function_list;
+  function_list = nullptr;
+  selected_function = nullptr;
   release_calculation_state();
+  set_drawing_area(nullptr);
 }
 
 void TForm1::FormClose() { release_shared_state(); }
@@ -233,6 +279,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Novdokument1Click(QObject*) {
   empty_work_lists();
+  if (function_list->count != 0) function_list->clear_functions();
   for (int32_t kind = kFirstParameter; kind <= kLastParameter; ++kind) {
     if (parameter_slot(kind) == nullptr) continue;
     const QString key = QString::fromStdString(
@@ -249,6 +296,8 @@ void TForm1::Novdokument1Click(QObject*) {
   combo_clear_items(list_window->c_seznam);
   combo_clear_items(c_seznam_fci);
   combo_set_text(c_seznam_fci, QString::fromUtf8(kEmptyListText));
+  selected_function = nullptr;
+  clear_canvas(*platno);
   error_box->clear_lines();
   error_box->add_line(QStringLiteral("> nový dokument"));
 }

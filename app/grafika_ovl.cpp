@@ -10,8 +10,12 @@
 #include <QToolButton>
 
 #include "controls.h"
+#include "dorvanka.h"
+#include "forms.h"
+#include "kresba.h"
 #include "numbers.h"
 #include "objekty.h"
+#include "timage.h"
 #include "windows.h"
 
 namespace {
@@ -167,10 +171,12 @@ void Tgrafika::b_kresli_grafClick(QObject*) {
   scale.set_unit_length(number_in(e_jednotka));
   const double centre_x = number_in(e_stredx);
   const double centre_y = number_in(e_stredy);
-  (void)centre_x;
-  (void)centre_y;
-  // draw_graph on Form1's drawing area joins here with the drawing.
+  TImage* platno = forms::Form1->platno;
+  draw_graph(0, 0, platno->Width(), centre_x, centre_y, platno->Height(), platno->Canvas());
 }
+
+bool Tgrafika::grid_on() { return c_osy->isChecked(); }
+bool Tgrafika::axis_values_on() { return c_cisla->isChecked(); }
 
 void Tgrafika::zoom(double factor) {
   write_number(e_jednotka, number_in(e_jednotka) * factor);

@@ -4,13 +4,16 @@
 
 #include <QWidget>
 
+#include "kresba.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class Tgrafika : public QWidget {
+// The window is also the drawing's grid and axis-value switches: its two check boxes.
+class Tgrafika : public QWidget, public TGraphSwitches {
  public:
   explicit Tgrafika(QWidget* parent = nullptr);
 
@@ -45,6 +48,9 @@ class Tgrafika : public QWidget {
   void bi_stredClick(QObject* Sender = nullptr);
   void c_osyClick(QObject* Sender = nullptr);
   void c_cislaClick(QObject* Sender = nullptr);
+
+  bool grid_on() override;
+  bool axis_values_on() override;
 
  private:
   void zoom(double factor);

@@ -4,11 +4,13 @@
 #include <memory>
 #include <type_traits>
 
+#include "busy_cursor.h"
 #include "credits_u.h"
 #include "dorvanka.h"
 #include "engine_host.h"
 #include "forms.h"
 #include "grafika_ovl.h"
+#include "kresba.h"
 #include "main_ovl.h"
 #include "objekty.h"
 #include "pomoc_u.h"
@@ -82,14 +84,21 @@ void start_program() {
   create_form(forms::credits);
   create_form(forms::pomoc);
   // The properties dialog and the Taylor dialog take their places here once they are built.
+  install_graph_switches(forms::grafika);
+  install_cursor_hook(set_hourglass_cursor);
   place_tool_windows();
   forms::main->show();
   forms::grafika->show();
   forms::Form1->showMaximized();
+  // A window's frame is known only once it is shown: place again with the true outer sizes.
+  QApplication::processEvents();
+  place_tool_windows();
 }
 
 void end_program() {
   if (forms::Form1 != nullptr) forms::Form1->close();
+  install_graph_switches(nullptr);
+  install_cursor_hook(nullptr);
   destroy_form(forms::pomoc);
   destroy_form(forms::credits);
   destroy_form(forms::funkce_upravy);

@@ -1,0 +1,21 @@
+// The program file: the application object, the windows and the message loop.
+#include <QApplication>
+
+#include "dorvanka.h"
+#include "forms.h"
+#include "startup.h"
+
+int run_program(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ralvex"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Ralvex"));
+  // Only closing the main window ends the program; a tool window's close button hides it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  start_program();
+  forms::Form1->OnClosed = [] { QCoreApplication::quit(); };
+  const int result = QApplication::exec();
+  end_program();
+  return result;
+}
+
+int main(int argc, char** argv) { return run_program(argc, argv); }
