@@ -312,10 +312,9 @@ double power(double base, double exponent, bool& ok) {
     if (exponent == 0) return std::fabs(base) < tolerance ? undefined(ok) : 1.0;
     return integral_power(base, whole, ok);
   }
-  if (base > 0)
-    return defined_if_finite(std::exp(static_cast<long double>(exponent) *
-                                      std::log(static_cast<long double>(base))),
-                             ok);
+  // exp(exponent * ln base): the C library's power gives it within an ulp, as the product in
+  // extended precision would, at a fraction of the cost of the extended exp and ln.
+  if (base > 0) return defined_if_finite(std::pow(base, exponent), ok);
   return undefined(ok);
 }
 
@@ -363,6 +362,20 @@ double function_value(int32_t kind, double u, bool& ok) {
 
 inline double leaf_value(double value, bool& ok) {
   return std::isfinite(value) ? value : undefined(ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The value of an operand. A leaf with a value of its own is read here, saving the call for
+// half the nodes of a tree; everything else goes through evaluate.
+inline double operand_value(TNodeRef cell, bool& ok) {
+  const Tprvek* node = operand(cell);
+  if (node != nullptr && ok && (node->kind == kNumber || is_shared_leaf_kind(node->kind)) &&
+      std::isfinite(node->value))
+    return node->value;
+  return evaluate(node, ok);
 }
 
 }  // namespace
@@ -429,26 +442,26 @@ double evaluate(const Tprvek* node, bool& ok) {
     case kConstPi:
       return kPi;
     case kPlus: {
-      const double l = evaluate(operand(node->left), ok);
-      const double r = evaluate(operand(node->right), ok);
+      const double l = operand_value(node->left, ok);
+      const double r = operand_value(node->right, ok);
       const double sum = l + r;
       return std::isfinite(sum) ? sum : undefined(ok);
     }
     case kMinus: {
-      const double l = evaluate(operand(node->left), ok);
-      const double r = evaluate(operand(node->right), ok);
+      const double l = operand_value(node->left, ok);
+      const double r = operand_value(node->right, ok);
       const double difference = l - r;
       return std::isfinite(difference) ? difference : undefined(ok);
     }
     case kTimes: {
-      const double l = evaluate(operand(node->left), ok);
-      const double r = evaluate(operand(node->right), ok);
+      const double l = operand_value(node->left, ok);
+      const double r = operand_value(node->right, ok);
       const double product = l * r;
       return std::isfinite(product) ? product : undefined(ok);
     }
     case kDivide: {
-      const double r = evaluate(operand(node->right), ok);
-      const double l = evaluate(operand(node->left), ok);
+      const double r = operand_value(node->right, ok);
+      const double l = operand_value(node->left, ok);
       if (!ok) return 0.0;
       double tolerance = 0;
       if (!zero_tolerance(tolerance, ok)) return 0.0;
@@ -457,8 +470,8 @@ double evaluate(const Tprvek* node, bool& ok) {
       return std::isfinite(quotient) ? quotient : undefined(ok);
     }
     case kPower: {
-      const double r = evaluate(operand(node->right), ok);
-      const double l = evaluate(operand(node->left), ok);
+      const double r = operand_value(node->right, ok);
+      const double l = operand_value(node->left, ok);
       if (!ok) return 0.0;
       return power(l, r, ok);
     }
@@ -468,7 +481,7 @@ double evaluate(const Tprvek* node, bool& ok) {
   const int32_t kind = node->kind;
   if (is_shared_leaf_kind(kind)) return leaf_value(node->value, ok);
   if (kind >= kSin && kind <= kSgn) {
-    const double u = evaluate(operand(node->left), ok);
+    const double u = operand_value(node->left, ok);
     if (!ok) return 0.0;
     return function_value(kind, u, ok);
   }

@@ -24,6 +24,21 @@ const char* function_word(int32_t kind) {
   return kWords[kind - kSin];
 }
 
+std::string symbol_of(const Tprvek* node) {
+  const int32_t k = node->kind;
+  if (k == kNumber) return number_text(node->value);
+  if (k == kConstE) return "e";
+  if (k == kConstPi) return "pi";
+  if (k >= kFirstParameter && k <= kLastParameter)
+    return std::string(1, static_cast<char>(k + kParameterCharOffset));
+  if (k == kVariableX) return "x";
+  if (k == kVariableY) return "y";
+  if (k >= kPlus && k <= kPower) return std::string(1, "+-*/^"[k - kPlus]);
+  if (k == kLog) return "log";
+  if (k >= kSin && k <= kSgn) return function_word(k);
+  return "nedefinovano";
+}
+
 bool is_negation_form(const Tprvek* node) {
   if (node->kind != kMinus || node->left == nullptr || node->left->node == nullptr) return false;
   const Tprvek* left = node->left->node;
@@ -72,30 +87,9 @@ std::string operand_text(TNodeRef operand, int32_t parent_kind, bool right_side)
 
 }  // namespace
 
-void node_symbol(const Tprvek* node, std::string& text) {
-  const int32_t k = node->kind;
-  if (k == kNumber) {
-    text = number_text(node->value);
-  } else if (k == kConstE) {
-    text = "e";
-  } else if (k == kConstPi) {
-    text = "pi";
-  } else if (k >= kFirstParameter && k <= kLastParameter) {
-    text = std::string(1, static_cast<char>(k + kParameterCharOffset));
-  } else if (k == kVariableX) {
-    text = "x";
-  } else if (k == kVariableY) {
-    text = "y";
-  } else if (k >= kPlus && k <= kPower) {
-    text = std::string(1, "+-*/^"[k - kPlus]);
-  } else if (k == kLog) {
-    text = "log";
-  } else if (k >= kSin && k <= kSgn) {
-    text = function_word(k);
-  } else {
-    text = "nedefinovano";
-  }
-}
+// The symbol is built as a new string and moved in: assigning a literal to the caller's string
+// draws a false -Wrestrict from g++ 12 at -O2.
+void node_symbol(const Tprvek* node, std::string& text) { text = symbol_of(node); }
 
 bool needs_brackets(int32_t parent_kind, int32_t kind) {
   if (is_leaf_kind(kind)) return false;

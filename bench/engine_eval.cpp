@@ -1,0 +1,135 @@
+// The evaluator against the same formulas written in C++, sample by sample as the plot calls
+// it, and the parser on the same texts.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "math_stuff.h"
+#include "objekty.h"
+
+// Counts every allocation, so the evaluator's runs can show that they make none.
+namespace {
+std::atomic<int64_t> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// The x of successive plot samples: 1024 points over [-3, 3).
+const std::array<double, 1024>& samples() {
+  static const std::array<double, 1024> xs = [] {
+    std::array<double, 1024> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = -3.0 + 6.0 * i / values.size();
+    return values;
+  }();
+  return xs;
+}
+
+const char* const kFormulas[] = {
+    "x",
+    "sin(x) + a*x^2",
+    "(a^2/sin(2*pi/b))-a/2",
+    "(x^3 - 2*x)/(x^2 + 1)",
+    "e^sin(x) * ln(x^2 + 1)",
+};
+
+template <int N>
+inline double by_hand(double x, double a, double b) {
+  if constexpr (N == 0) return x;
+  if constexpr (N == 1) return std::sin(x) + a * (x * x);
+  if constexpr (N == 2) return (a * a / std::sin(2 * kPi / b)) - a / 2;
+  if constexpr (N == 3) return (x * x * x - 2 * x) / (x * x + 1);
+  if constexpr (N == 4) return std::exp(std::sin(x)) * std::log(x * x + 1);
+}
+
+// The calculation state, made once, with a = 1.1 and b = 2.2.
+void ensure_state() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  create_calculation_state(96);
+  int32_t error = 0;
+  TNodeRef parameters_used = parse_formula("a+b", error);
+  free_tree(parameters_used);
+  parameter_slot('a' - 50)->node->value = 1.1;
+  parameter_slot('b' - 50)->node->value = 2.2;
+}
+
+void BM_evaluate(benchmark::State& state) {
+  ensure_state();
+  const char* formula = kFormulas[state.range(0)];
+  int32_t error = 0;
+  TNodeRef tree = parse_formula(formula, error);
+  if (error != 0) {
+    state.SkipWithError("parse error");
+    return;
+  }
+  const auto& xs = samples();
+  std::size_t i = 0;
+  bool all_ok = true;
+  const int64_t allocations_before = allocations;
+  for (auto _ : state) {
+    x_node->node->value = xs[i++ & 1023];
+    bool ok = true;
+    benchmark::DoNotOptimize(evaluate(tree->node, ok));
+    all_ok = all_ok && ok;
+  }
+  state.counters["allocations"] = static_cast<double>(allocations - allocations_before);
+  if (!all_ok) state.SkipWithError("undefined value");
+  state.SetLabel(formula);
+  free_tree(tree);
+}
+
+template <int N>
+void BM_by_hand(benchmark::State& state) {
+  ensure_state();
+  const auto& xs = samples();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    // Read like the parameter nodes: from memory, at every sample.
+    double x = xs[i++ & 1023];
+    double a = parameter_slot('a' - 50)->node->value;
+    double b = parameter_slot('b' - 50)->node->value;
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(by_hand<N>(x, a, b));
+  }
+  state.SetLabel(kFormulas[N]);
+}
+
+void BM_parse(benchmark::State& state) {
+  ensure_state();
+  const std::string text = kFormulas[state.range(0)];
+  for (auto _ : state) {
+    int32_t error = 0;
+    TNodeRef tree = parse_formula(text, error);
+    benchmark::DoNotOptimize(tree);
+    free_tree(tree);
+  }
+  state.SetLabel(text);
+}
+
+BENCHMARK(BM_evaluate)->DenseRange(0, 4);
+BENCHMARK(BM_by_hand<0>);
+BENCHMARK(BM_by_hand<1>);
+BENCHMARK(BM_by_hand<2>);
+BENCHMARK(BM_by_hand<3>);
+BENCHMARK(BM_by_hand<4>);
+BENCHMARK(BM_parse)->DenseRange(0, 4);
+
+}  // namespace
