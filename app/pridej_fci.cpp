@@ -1,13 +1,48 @@
 #include "pridej_fci.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <string>
 
 #include "controls.h"
+#include "cp1250.h"
+#include "dorvanka.h"
+#include "engine_host.h"
+#include "forms.h"
+#include "grafika_ovl.h"
+#include "math_stuff.h"
+#include "numbers.h"
+#include "objekty.h"
+#include "seznam_fci.h"
+#include "vystup.h"
 #include "windows.h"
+#include "zasfce.h"
+
+namespace {
+
+QLabel* make_bold_label(QWidget* parent, const char* name, const char* caption, int left,
+                        int top) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  label->setObjectName(name);
+  label->setFont(bold(parent->font()));
+  label->adjustSize();
+  label->move(left, top);
+  return label;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left,
+                         int top) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  place(button, left, top, 75, 25);
+  return button;
+}
+
+}  // namespace
 
 Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
   setObjectName("pridani_fce");
@@ -15,36 +50,98 @@ Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
   setFont(ui_font(11));
   make_tool_window(this, QSize(313, 187), ToolWindowSize::fixed, false);
 
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName("Bevel1");
+  Bevel1->setFrameShape(QFrame::Box);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  place(Bevel1, 8, 40, 297, 105);
+
   e_vzorec = new QLineEdit(this);
   e_vzorec->setObjectName("e_vzorec");
+  e_vzorec->setFont(with_pixel_size(font(), 13));
+  place(e_vzorec, 8, 8, 297, 24);
+
+  Label1 = make_bold_label(this, "Label1", "Jméno funkce", 16, 54);
   e_jmeno = new QLineEdit(this);
   e_jmeno->setObjectName("e_jmeno");
+  place(e_jmeno, 104, 50, 193, 21);
+
+  Label2 = make_bold_label(this, "Label2", "Šířka pera:", 16, 86);
   t_sirkapera = new QSlider(Qt::Horizontal, this);
   t_sirkapera->setObjectName("t_sirkapera");
   t_sirkapera->setRange(0, 5);
+  t_sirkapera->setPageStep(1);
+  t_sirkapera->setTickPosition(QSlider::TicksBelow);
+  t_sirkapera->setTickInterval(1);
+  place(t_sirkapera, 100, 80, 150, 25);
   e_sirkapera = make_echo_field(this, "e_sirkapera", QStringLiteral("2"));
+  place(e_sirkapera, 256, 82, 25, 21);
+
+  Label3 = make_bold_label(this, "Label3", "Barva pera", 16, 118);
   i_barva = new TColorSwatch(this);
   i_barva->setObjectName("i_barva");
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName("OKBtn");
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  Bevel1 = new QFrame(this);
-  Bevel1->setObjectName("Bevel1");
-  Label1 = new QLabel(this);
-  Label1->setObjectName("Label1");
-  Label2 = new QLabel(this);
-  Label2->setObjectName("Label2");
-  Label3 = new QLabel(this);
-  Label3->setObjectName("Label3");
+  place(i_barva, 104, 112, 33, 25);
+
+  OKBtn = make_button(this, "OKBtn", "OK", 79, 154);
+  OKBtn->setDefault(true);
+  CancelBtn = make_button(this, "CancelBtn", "Cancel", 159, 154);
+
+  setTabOrder(e_vzorec, e_jmeno);
+  setTabOrder(e_jmeno, t_sirkapera);
+  setTabOrder(t_sirkapera, OKBtn);
+  setTabOrder(OKBtn, CancelBtn);
+
   bind_modal_button(OKBtn, this, mrOk, [this] { OKBtnClick(OKBtn); });
   bind_modal_button(CancelBtn, this, mrCancel, {});
+  on_change(t_sirkapera, [this] { t_sirkaperaChange(t_sirkapera); });
+  i_barva->OnClick = [this] { i_barvaClick(i_barva); };
 }
 
-void Tpridani_fce::FormCreate() {}
+void Tpridani_fce::reject() { CancelBtn->click(); }
 
-void Tpridani_fce::i_barvaClick(QObject*) {}
+void Tpridani_fce::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  center_on_screen(this);
+}
 
-void Tpridani_fce::t_sirkaperaChange(QObject*) {}
+void Tpridani_fce::FormCreate() {
+  i_barva->fill(clBlack);
+  t_sirkapera->setValue(2);
+}
 
-void Tpridani_fce::OKBtnClick(QObject*) {}
+void Tpridani_fce::i_barvaClick(QObject*) {
+  ColorDialog1.Execute(this);
+  i_barva->fill(ColorDialog1.Color);
+}
+
+void Tpridani_fce::t_sirkaperaChange(QObject*) {
+  e_sirkapera->setText(QString::fromStdString(IntToStr(t_sirkapera->value())));
+}
+
+void Tpridani_fce::OKBtnClick(QObject*) {
+  parse_error = 0;
+  last_parsed = parse_formula(utf8_to_cp1250(e_vzorec->text().toStdString()), parse_error);
+  if (parse_error != 0) {
+    show_error(parse_error);
+    empty_work_lists();
+    return;
+  }
+
+  const QString name = e_jmeno->text();
+  Tfunkce_upravy* list_window = forms::funkce_upravy;
+  QComboBox* toolbar_combo = forms::Form1->c_seznam_fci;
+  const int index = combo_add_item(list_window->c_seznam, name);
+  function_list->append_function(last_parsed, index, ColorDialog1.Color,
+                                 static_cast<uint8_t>(t_sirkapera->value()),
+                                 utf8_to_cp1250(name.toStdString()));
+  list_window->c_seznam->setCurrentIndex(index);
+  combo_add_item(toolbar_combo, name);
+  toolbar_combo->setCurrentIndex(index);
+  enable_function_commands(true);
+  list_window->c_seznamSelect(list_window->c_seznam);
+
+  std::string formula;
+  formula_text(last_parsed, 0, formula);
+  add_message_line("> vyraz \"" + cp1250_to_utf8(formula) + "\" byl uspesne zpracovan");
+  forms::grafika->b_kresli_grafClick(OKBtn);
+}

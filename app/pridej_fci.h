@@ -1,4 +1,4 @@
-// The add-function dialog.
+// The add-function dialog: the only road by which a typed formula enters the document.
 #pragma once
 
 #include <QDialog>
@@ -25,12 +25,19 @@ class Tpridani_fce : public QDialog {
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* Label1 = nullptr;  // "Jméno funkce"
+  QLabel* Label2 = nullptr;  // "Šířka pera:"
+  QLabel* Label3 = nullptr;  // "Barva pera"
 
   void FormCreate();
   void i_barvaClick(QObject* Sender = nullptr);
   void t_sirkaperaChange(QObject* Sender = nullptr);
+  // Parses the formula; on success appends, lists, selects, reports and redraws.
   void OKBtnClick(QObject* Sender = nullptr);
+
+  // Esc and the close button press Cancel.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,21 +23,31 @@ class Tfunkce_upravy : public QWidget {
   explicit Tfunkce_upravy(QWidget* parent = nullptr);
 
   QComboBox* c_seznam = nullptr;
+  QLabel* Label1 = nullptr;  // "Vzorec funkce"
   QLineEdit* e_vzorec = nullptr;
+  QLabel* Label2 = nullptr;  // "Jméno funkce"
   QLineEdit* e_jmeno = nullptr;
+  QFrame* Bevel1 = nullptr;  // around the upper part
+  QFrame* Bevel2 = nullptr;  // the pen group
+  QLabel* Label3 = nullptr;
   QSlider* t_sirkapera = nullptr;
   QLineEdit* e_sirkapera = nullptr;
   TColorSwatch* i_barva = nullptr;
+  QFrame* Bevel3 = nullptr;  // the detail group
+  QLabel* Label4 = nullptr;
   QSlider* t_detaily = nullptr;
   QLineEdit* e_detaily = nullptr;
   QLabel* l_detaily = nullptr;
   QCheckBox* c_kr_vzorec = nullptr;
   QPushButton* b_derivace = nullptr;
   QPushButton* b_smaz = nullptr;
+  QFrame* Bevel4 = nullptr;  // the commands at the chosen point
+  QLabel* Label5 = nullptr;
   QPushButton* b_hodnota = nullptr;
   QPushButton* b_taylor = nullptr;
   QLineEdit* e_taylor = nullptr;
   QPushButton* b_tecna = nullptr;
+  QLabel* Label6 = nullptr;  // "Stupeň"
   QSlider* t_taylor = nullptr;
   TColorDialog ColorDialog1;
 
@@ -48,6 +58,12 @@ class Tfunkce_upravy : public QWidget {
   void t_sirkaperaChange(QObject* Sender = nullptr);
   void t_detailyChange(QObject* Sender = nullptr);
   void c_kr_vzorecClick(QObject* Sender = nullptr);
+  // Bound to both e_jmeno and e_vzorec: Enter renames the selected function.
   void e_jmenoKeyPress(QObject* Sender, QChar& Key);
   void t_taylorChange(QObject* Sender = nullptr);
+
+ private:
+  void build_upper_part();
+  void build_point_commands();
+  void show_selected_function();
 };
