@@ -259,7 +259,9 @@ void TValueListEditor::run_key_press(QChar key) {
 
 void TValueListEditor::keyPressEvent(QKeyEvent* event) {
   const QChar key = typed_character(event);
-  if (!key.isNull()) run_key_press(key);
+  // A key that the cell editor leaves unhandled (Enter) comes up here as well; the delegate
+  // has already run the key-press event for it.
+  if (!key.isNull() && state() != QAbstractItemView::EditingState) run_key_press(key);
   QTableWidget::keyPressEvent(event);
 }
 
