@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "cp1250.h"
+#include "deep_stack.h"
 #include "vystup.h"
 
 namespace {
@@ -364,21 +366,94 @@ inline double leaf_value(double value, bool& ok) {
   return std::isfinite(value) ? value : undefined(ok);
 }
 
-}  // namespace
+// Levels of evaluation on the caller's stack. Parsed trees stay well within them; a deeper tree
+// (a derivative of a derivative of a deeply nested formula) goes on on a stack of its own.
+constexpr int32_t kLevelsOnCallerStack = 2 * kMaxTreeDepth;
 
-namespace {
+double evaluate_node(const Tprvek* node, bool& ok, int32_t levels_left);
+
+double evaluate_on_deep_stack(const Tprvek* node, bool& ok) {
+  TNodeCell cell{const_cast<Tprvek*>(node)};
+  const int64_t depth = tree_depth(&cell);
+  double value = 0;
+  run_with_stack_for_depth(depth, [&] {
+    value = evaluate_node(node, ok, static_cast<int32_t>(std::min<int64_t>(depth, INT32_MAX)));
+  });
+  return value;
+}
 
 // The value of an operand. A leaf with a value of its own is read here, saving the call for
-// half the nodes of a tree; everything else goes through evaluate.
-inline double operand_value(TNodeRef cell, bool& ok) {
+// half the nodes of a tree; everything else goes through evaluate_node.
+inline double operand_value(TNodeRef cell, bool& ok, int32_t levels_left) {
   const Tprvek* node = operand(cell);
   if (node != nullptr && ok && (node->kind == kNumber || is_shared_leaf_kind(node->kind)) &&
       std::isfinite(node->value))
     return node->value;
-  return evaluate(node, ok);
+  return evaluate_node(node, ok, levels_left);
+}
+
+double evaluate_node(const Tprvek* node, bool& ok, int32_t levels_left) {
+  if (!ok) return 0.0;
+  if (node == nullptr) return undefined(ok);
+  if (levels_left == 0) return evaluate_on_deep_stack(node, ok);
+  --levels_left;
+  switch (node->kind) {
+    case kNumber:
+    case kVariableX:
+      return leaf_value(node->value, ok);
+    case kConstE:
+      return kE;
+    case kConstPi:
+      return kPi;
+    case kPlus: {
+      const double l = operand_value(node->left, ok, levels_left);
+      const double r = operand_value(node->right, ok, levels_left);
+      const double sum = l + r;
+      return std::isfinite(sum) ? sum : undefined(ok);
+    }
+    case kMinus: {
+      const double l = operand_value(node->left, ok, levels_left);
+      const double r = operand_value(node->right, ok, levels_left);
+      const double difference = l - r;
+      return std::isfinite(difference) ? difference : undefined(ok);
+    }
+    case kTimes: {
+      const double l = operand_value(node->left, ok, levels_left);
+      const double r = operand_value(node->right, ok, levels_left);
+      const double product = l * r;
+      return std::isfinite(product) ? product : undefined(ok);
+    }
+    case kDivide: {
+      const double r = operand_value(node->right, ok, levels_left);
+      const double l = operand_value(node->left, ok, levels_left);
+      if (!ok) return 0.0;
+      double tolerance = 0;
+      if (!zero_tolerance(tolerance, ok)) return 0.0;
+      if (std::fabs(r) < tolerance) return undefined(ok);
+      const double quotient = l / r;
+      return std::isfinite(quotient) ? quotient : undefined(ok);
+    }
+    case kPower: {
+      const double r = operand_value(node->right, ok, levels_left);
+      const double l = operand_value(node->left, ok, levels_left);
+      if (!ok) return 0.0;
+      return power(l, r, ok);
+    }
+    default:
+      break;
+  }
+  const int32_t kind = node->kind;
+  if (is_shared_leaf_kind(kind)) return leaf_value(node->value, ok);
+  if (kind >= kSin && kind <= kSgn) {
+    const double u = operand_value(node->left, ok, levels_left);
+    if (!ok) return 0.0;
+    return function_value(kind, u, ok);
+  }
+  return undefined(ok);
 }
 
 }  // namespace
+
 
 // ================================================================================================
 
@@ -431,61 +506,7 @@ TNodeRef parse_formula(const std::string& text, int32_t& error) {
 }
 
 double evaluate(const Tprvek* node, bool& ok) {
-  if (!ok) return 0.0;
-  if (node == nullptr) return undefined(ok);
-  switch (node->kind) {
-    case kNumber:
-    case kVariableX:
-      return leaf_value(node->value, ok);
-    case kConstE:
-      return kE;
-    case kConstPi:
-      return kPi;
-    case kPlus: {
-      const double l = operand_value(node->left, ok);
-      const double r = operand_value(node->right, ok);
-      const double sum = l + r;
-      return std::isfinite(sum) ? sum : undefined(ok);
-    }
-    case kMinus: {
-      const double l = operand_value(node->left, ok);
-      const double r = operand_value(node->right, ok);
-      const double difference = l - r;
-      return std::isfinite(difference) ? difference : undefined(ok);
-    }
-    case kTimes: {
-      const double l = operand_value(node->left, ok);
-      const double r = operand_value(node->right, ok);
-      const double product = l * r;
-      return std::isfinite(product) ? product : undefined(ok);
-    }
-    case kDivide: {
-      const double r = operand_value(node->right, ok);
-      const double l = operand_value(node->left, ok);
-      if (!ok) return 0.0;
-      double tolerance = 0;
-      if (!zero_tolerance(tolerance, ok)) return 0.0;
-      if (std::fabs(r) < tolerance) return undefined(ok);
-      const double quotient = l / r;
-      return std::isfinite(quotient) ? quotient : undefined(ok);
-    }
-    case kPower: {
-      const double r = operand_value(node->right, ok);
-      const double l = operand_value(node->left, ok);
-      if (!ok) return 0.0;
-      return power(l, r, ok);
-    }
-    default:
-      break;
-  }
-  const int32_t kind = node->kind;
-  if (is_shared_leaf_kind(kind)) return leaf_value(node->value, ok);
-  if (kind >= kSin && kind <= kSgn) {
-    const double u = operand_value(node->left, ok);
-    if (!ok) return 0.0;
-    return function_value(kind, u, ok);
-  }
-  return undefined(ok);
+  return evaluate_node(node, ok, kLevelsOnCallerStack);
 }
 
 double value_at_point(TNodeRef tree, const std::string& point_text, bool& ok) {

@@ -1,8 +1,13 @@
 // The text form of a tree and the message lines of the error codes.
 #include "vystup.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <utility>
 
+#include "deep_stack.h"
+#include "math_stuff.h"
 #include "numbers.h"
 
 namespace {
@@ -45,44 +50,62 @@ bool is_negation_form(const Tprvek* node) {
   return left->kind == kNumber && left->value == 0;
 }
 
-std::string operand_text(TNodeRef operand, int32_t parent_kind, bool right_side);
+// Levels written on the caller's stack; a deeper tree (a derivative of a derivative of a deeply
+// nested formula) is written on a stack of its own.
+constexpr int32_t kLevelsOnCallerStack = 2 * kMaxTreeDepth;
 
-// The text of the tree whose root is this node, before the brackets that its parent asks for.
-std::string bare_text(const Tprvek* node) {
+void append_operand(std::string& out, TNodeRef operand, int32_t parent_kind, bool right_side,
+                    int32_t levels_left);
+
+// Appends the text of the tree whose root is this node, before the brackets that its parent
+// asks for. Everything is appended to one string, so even a large tree is written in time in
+// proportion to its text.
+void append_bare_text(std::string& out, const Tprvek* node, int32_t levels_left) {
   const int32_t k = node->kind;
   if (k >= 0 && k <= 100) {
-    std::string symbol;
-    node_symbol(node, symbol);
-    return symbol;
+    out += symbol_of(node);
+  } else if (k == kMinus && is_negation_form(node)) {
+    out += "-(";
+    append_operand(out, node->right, k, false, levels_left);
+    out += ')';
+  } else if (is_binary_kind(k)) {
+    append_operand(out, node->left, k, false, levels_left);
+    out += ' ';
+    out += symbol_of(node);
+    out += ' ';
+    append_operand(out, node->right, k, true, levels_left);
+  } else if (is_function_kind(k)) {
+    out += symbol_of(node);
+    out += '(';
+    append_operand(out, node->left, k, false, levels_left);
+    out += ')';
   }
-  if (k == kMinus && is_negation_form(node)) return "-(" + operand_text(node->right, k, false) + ")";
-  if (k == kMinus)
-    return operand_text(node->left, k, false) + " - " + operand_text(node->right, k, true);
-  if (is_binary_kind(k)) {
-    std::string symbol;
-    node_symbol(node, symbol);
-    return operand_text(node->left, k, false) + " " + symbol + " " +
-           operand_text(node->right, k, true);
-  }
-  if (is_function_kind(k)) {
-    std::string symbol;
-    node_symbol(node, symbol);
-    return symbol + "(" + operand_text(node->left, k, false) + ")";
-  }
-  return "";
 }
 
-std::string tree_text(const Tprvek* node, int32_t parent_kind, bool right_side) {
-  std::string text = bare_text(node);
-  if (needs_brackets(parent_kind, node->kind) ||
-      (right_side && right_operand_needs_brackets(parent_kind, node)))
-    return "(" + text + ")";
-  return text;
+void append_tree(std::string& out, const Tprvek* node, int32_t parent_kind, bool right_side,
+                 int32_t levels_left) {
+  if (levels_left == 0) {
+    TNodeCell cell{const_cast<Tprvek*>(node)};
+    const int64_t depth = tree_depth(&cell);
+    run_with_stack_for_depth(depth, [&] {
+      append_tree(out, node, parent_kind, right_side,
+                  static_cast<int32_t>(std::min<int64_t>(depth, INT32_MAX)));
+    });
+    return;
+  }
+  --levels_left;
+  const bool bracketed = needs_brackets(parent_kind, node->kind) ||
+                         (right_side && right_operand_needs_brackets(parent_kind, node));
+  if (bracketed) out += '(';
+  append_bare_text(out, node, levels_left);
+  if (bracketed) out += ')';
 }
 
-std::string operand_text(TNodeRef operand, int32_t parent_kind, bool right_side) {
-  if (operand == nullptr || operand->node == nullptr) return "";
-  return tree_text(operand->node, parent_kind, right_side);
+// A missing operand (no tree the engine builds has one) is empty text.
+void append_operand(std::string& out, TNodeRef operand, int32_t parent_kind, bool right_side,
+                    int32_t levels_left) {
+  if (operand != nullptr && operand->node != nullptr)
+    append_tree(out, operand->node, parent_kind, right_side, levels_left);
 }
 
 }  // namespace
@@ -109,7 +132,9 @@ bool right_operand_needs_brackets(int32_t parent_kind, const Tprvek* right) {
 
 void formula_text(TNodeRef tree, int32_t parent_kind, std::string& text) {
   if (tree == nullptr || tree->node == nullptr) return;
-  text = tree_text(tree->node, parent_kind, false);
+  std::string written;
+  append_tree(written, tree->node, parent_kind, false, kLevelsOnCallerStack);
+  text = std::move(written);
 }
 
 void show_error(int32_t code) {

@@ -354,3 +354,42 @@ TEST_F(ValueAtPoint, ParameterFirstUsedInThePointIsMadeWithTheValueOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// x + 1 + 1 + ... with this many additions: deeper than any parsed tree, as a derivative of a
+// derivative can be. Built and torn down without recursion.
+class DeepTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    create_calculation_state(96);
+    tree = x_node;
+    for (int i = 0; i < kAdditions; ++i) {
+      TNodeRef sum = new_node(kPlus, 0);
+      sum->node->left = tree;
+      sum->node->right = new_node(kNumber, 1);
+      tree = sum;
+    }
+  }
+  void TearDown() override {
+    while (tree != x_node) {
+      TNodeRef below = tree->node->left;
+      tree->node->left = nullptr;
+      free_tree(tree);
+      tree = below;
+    }
+    release_calculation_state();
+  }
+
+  static constexpr int kAdditions = 100000;
+  TNodeRef tree = nullptr;
+};
+
+TEST_F(DeepTree, IsEvaluatedOnAStackLargeEnough) {
+  x_node->node->value = 0.5;
+  bool ok = true;
+  EXPECT_EQ(evaluate(tree->node, ok), kAdditions + 0.5);
+  EXPECT_TRUE(ok);
+}
+
+}  // namespace

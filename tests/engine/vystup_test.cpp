@@ -231,3 +231,30 @@ TEST_F(TextForm, ErrorLinesAreRedAndTheColourGoesBackToBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeepTextForm, TreeDeeperThanAnyParsedOneIsWritten) {
+  create_calculation_state(96);
+  constexpr int kAdditions = 100000;
+  TNodeRef tree = x_node;
+  for (int i = 0; i < kAdditions; ++i) {
+    TNodeRef sum = new_node(kPlus, 0);
+    sum->node->left = tree;
+    sum->node->right = new_node(kNumber, 1);
+    tree = sum;
+  }
+  std::string text;
+  formula_text(tree, 0, text);
+  EXPECT_EQ(text.size(), 1u + 4u * kAdditions);
+  EXPECT_EQ(text.substr(0, 9), "x + 1 + 1");
+  while (tree != x_node) {  // torn down without recursion
+    TNodeRef below = tree->node->left;
+    tree->node->left = nullptr;
+    free_tree(tree);
+    tree = below;
+  }
+  release_calculation_state();
+}
+
+}  // namespace
