@@ -51,7 +51,10 @@ void set_outer_height(QWidget* window, int height) {
 }
 
 QFont ui_font(int pixel_size, bool bold) {
+  // Arial's metrics come closest to the design's font, so the captions fit their places; the
+  // system's UI font stands behind it.
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), font.family()});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixel_size);
   font.setBold(bold);
