@@ -94,7 +94,7 @@ QPen TPainterCanvas::CurrentPen() const {
   QPen pen(to_qcolor(pen_color_), std::max(pen_width_, 1));
   if (pen_width_ > 1) {
     pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setJoinStyle(Qt::BevelJoin);
   }
   return pen;
 }
@@ -150,8 +150,7 @@ void TPainterCanvas::MoveTo(int32_t x, int32_t y) {
 
 void TPainterCanvas::LineTo(int32_t x, int32_t y) {
   if (pen_width_ > 1) {
-    if (pending_.isEmpty()) pending_.append(QPoint(pen_x_, pen_y_));
-    if (pending_.last() != QPoint(x, y)) pending_.append(QPoint(x, y));
+    AppendToPolyline(QPoint(x, y));
   } else if (QPainter* painter = Painter()) {
     // The thin line on a device without direct pixel access: the end pixel is left out by
     // drawing up to the point before it along the line's major axis.
@@ -165,6 +164,26 @@ void TPainterCanvas::LineTo(int32_t x, int32_t y) {
     }
   }
   SetPenPos(x, y);
+}
+
+// A point that only continues the last segment in its own direction replaces the segment's
+// end: the stroke is the same, and a densely sampled curve becomes a short polyline (most of
+// its samples go straight up or down their pixel column).
+void TPainterCanvas::AppendToPolyline(QPoint point) {
+  if (pending_.isEmpty()) pending_.append(QPoint(pen_x_, pen_y_));
+  const QPoint last = pending_.last();
+  if (point == last) return;
+  const qsizetype n = pending_.size();
+  if (n >= 2) {
+    const QPoint before = pending_[n - 2];
+    const int64_t ax = last.x() - before.x(), ay = last.y() - before.y();
+    const int64_t bx = point.x() - last.x(), by = point.y() - last.y();
+    if (ax * by - ay * bx == 0 && ax * bx + ay * by > 0) {
+      pending_[n - 1] = point;
+      return;
+    }
+  }
+  pending_.append(point);
 }
 
 void TPainterCanvas::FlushPending() {

@@ -55,6 +55,7 @@ class TPainterCanvas : public TCanvas {
   void SetDevice(QPaintDevice* device);
 
  private:
+  void AppendToPolyline(QPoint point);
   void DrawPolyline(const QPolygon& points);
   const QFont& Font();
   const QFontMetrics& Metrics();

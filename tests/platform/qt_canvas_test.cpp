@@ -170,6 +170,15 @@ TEST(ImageCanvasLines, WidePensDrawThroughThePainterWhenThePictureIsRead) {
   EXPECT_EQ(result.pixel(15, 7), kWhite);
   EXPECT_EQ(result.pixel(15, 13), kWhite);
   EXPECT_EQ(canvas.PenX(), 25);
+
+  // A curve that turns back in its column keeps the far end of the turn.
+  canvas.MoveTo(3, 2);
+  canvas.LineTo(3, 8);
+  canvas.LineTo(3, 5);
+  canvas.LineTo(4, 5);
+  const QImage& turned = canvas.Image();
+  EXPECT_EQ(turned.pixel(3, 7), kBlack);
+  EXPECT_EQ(turned.pixel(3, 12), kWhite);
 }
 
 // ---- shapes ----------------------------------------------------------------------------------

@@ -1,0 +1,121 @@
+// A whole picture on a 1920 x 1000 drawing area: frame, axes, grid, axis values, ten everyday
+// curves and their legend, at the automatic density and at detail 15; and one curve at a unit
+// length so small that the density is at its bound.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "kresba.h"
+#include "math_stuff.h"
+#include "objekty.h"
+#include "timage.h"
+#include "zasfce.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1000;
+
+void ensure_application() {
+  static std::unique_ptr<QApplication> app = [] {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "bench_draw_graph";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+}
+
+// The calculation state, the document and the drawing area for one benchmark.
+class Picture {
+ public:
+  Picture() {
+    create_calculation_state(96);
+    function_list = new Tzasfce;
+    image_.resize(kWidth, kHeight);
+    set_drawing_area(&image_);
+  }
+  ~Picture() {
+    set_drawing_area(nullptr);
+    delete function_list;
+    function_list = nullptr;
+    release_calculation_state();
+  }
+
+  void add(const char* formula, TColor color, uint8_t pen_width, uint8_t detail) {
+    int32_t error = 0;
+    TNodeRef tree = parse_formula(formula, error);
+    function_list->append_function(tree, function_list->count, color, pen_width, "f(x)");
+    function_list->head->prev->detail = detail;
+  }
+
+  void add_everyday_functions(uint8_t detail) {
+    const std::vector<std::pair<const char*, uint8_t>> formulas = {
+        {"sin(x)", 2},        {"cos(2*x)", 1},   {"x^2 - 3", 1},       {"x^3 - 2*x", 2},
+        {"1/x", 1},           {"ln(x)", 2},      {"e^x", 1},           {"abs(x) - 1", 1},
+        {"tg(x)", 1},         {"(x^2 + 1)/(x - 3)", 2}};
+    TColor color = 0x2040C0;
+    for (auto [formula, pen_width] : formulas) {
+      add(formula, color, pen_width, detail);
+      color = (color * 7 + 0x102030) & 0xFFFFFF;
+    }
+  }
+
+  void draw() {
+    draw_graph(0, 0, image_.Width(), 0, 0, image_.Height(), image_.Canvas());
+    benchmark::DoNotOptimize(image_.Picture().constBits());  // everything drawn, flushed
+  }
+
+ private:
+  struct Application {
+    Application() { ensure_application(); }
+  } application_;  // before the widget
+  TImage image_;
+};
+
+void report_samples(benchmark::State& state, int64_t samples_per_picture) {
+  state.counters["samples"] = static_cast<double>(samples_per_picture);
+  state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples_per_picture),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TenFunctionsAutomaticDensity(benchmark::State& state) {
+  Picture picture;
+  picture.add_everyday_functions(0);
+  for (auto _ : state) picture.draw();
+  state.counters["density"] = samples_per_pixel;
+  report_samples(state, int64_t{10} * samples_per_pixel * kWidth);
+}
+BENCHMARK(BM_TenFunctionsAutomaticDensity)->Unit(benchmark::kMillisecond);
+
+void BM_TenFunctionsDetail15(benchmark::State& state) {
+  Picture picture;
+  picture.add_everyday_functions(15);
+  for (auto _ : state) picture.draw();
+  report_samples(state, int64_t{10} * 15 * kWidth);
+}
+BENCHMARK(BM_TenFunctionsDetail15)->Unit(benchmark::kMillisecond);
+
+// The axes, grid, values and frame alone: what every picture costs before its curves.
+void BM_EmptyPicture(benchmark::State& state) {
+  Picture picture;
+  for (auto _ : state) picture.draw();
+}
+BENCHMARK(BM_EmptyPicture)->Unit(benchmark::kMillisecond);
+
+// Unit length 1e-9 cm: the automatic density would be 2.6e9 samples per column; the bound
+// holds it to 4 million samples for the curve.
+void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
+  Picture picture;
+  picture.add("sin(x)", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
+  scale.set_unit_length(1e-9);
+  for (auto _ : state) picture.draw();
+  state.counters["density"] = samples_per_pixel;
+  report_samples(state, int64_t{samples_per_pixel} * kWidth);
+}
+BENCHMARK(BM_OneCurveAtTinyUnitLength)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
