@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app_fixture.h"
@@ -26,6 +27,11 @@
 #include "pridej_fci.h"
 #include "seznam_fci.h"
 #include "timage.h"
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 class WindowsFixture : public AppFixture {
  protected:
