@@ -27,12 +27,13 @@ Tcredits::Tcredits(QWidget* parent) : QDialog(parent) {
 
   Label1 = make_line(this, "Label1", QStringLiteral("Ralvex v 0.5"), black_title_font(27), 16, 8);
   Label2 = make_line(this, "Label2",
-                     QString::fromUtf8("Ralvex: program a grafika vývojářů projektu Ralvex"),
+                     QString::fromUtf8("Program a grafika: vývojáři projektu Ralvex"),
                      bold(font()), 32, 48);
   Label3 = make_line(this, "Label3",
-                     QString::fromUtf8("kreslení grafů funkcí a výpočty se vzorci"), font(), 72,
+                     QString::fromUtf8("kreslení grafů funkcí a kalkulátor vzorců"), font(), 72,
                      64);
-  Label4 = make_line(this, "Label4", QString::fromUtf8("pro Linux, na Qt 6"), font(), 72, 80);
-  Label5 = make_line(this, "Label5", QString::fromUtf8("svobodný software, bez záruky"),
+  Label4 = make_line(this, "Label4", QString::fromUtf8("pro Linux, postaveno na Qt 6"), font(),
+                     72, 80);
+  Label5 = make_line(this, "Label5", QString::fromUtf8("Testování: vývojáři projektu Ralvex"),
                      bold(font()), 32, 120);
 }

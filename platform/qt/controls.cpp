@@ -44,6 +44,9 @@ QComboBox* make_combo_box(QWidget* parent, const char* name, const QString& text
   // and without a completer typing never picks an item: typed text is text only.
   combo->setDuplicatesEnabled(true);
   combo->setCompleter(nullptr);
+  // Qt also makes the item whose text was typed current when the editing ends, and reports
+  // that as a pick: cut that connection so typed text stays text.
+  QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
   combo->setEditText(text);
   return combo;
 }
