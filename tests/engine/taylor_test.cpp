@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include "literal_taylor.h"
+#include "symbolic_dag.h"
+#include "symbolic_support.h"
+
+namespace {
+
+using symbolic_test::identical_trees;
+using symbolic_test::parsed;
+using symbolic_test::Tree;
+
+class TaylorPolynomial : public symbolic_test::SymbolicTest {
+ protected:
+  struct Outcome {
+    std::string shape;  // "nil" when there is no polynomial
+    bool ok;
+    int32_t error;
+  };
+
+  Outcome taylor_of(const char* formula, double x0, int degree) {
+    Tree function(parsed(formula));
+    set_x(x0);
+    parse_error = 0;
+    bool ok = true;
+    Tree polynomial(taylor_polynomial(function.get(), static_cast<uint8_t>(degree), ok));
+    EXPECT_EQ(x_node->node->value, x0);
+    return {polynomial.shape(), ok, parse_error};
+  }
+};
+
+TEST_F(TaylorPolynomial, TermsByDegree) {
+  struct Case {
+    const char* formula;
+    double x0;
+    int degree;
+    const char* polynomial;
+  };
+  const Case cases[] = {
+      {"sin(x)", 0.7, 0, "0.644217687237691"},
+      {"x^2", 1, 1, "+(1, *(2, -(x, 1)))"},
+      {"x^3", 0, 3, "+(0, *(1, ^(-(x, 0), 3)))"},
+      {"sin(x)", 0, 3, "+(+(0, *(1, -(x, 0))), *(-0.16666666666666666, ^(-(x, 0), 3)))"},
+      {"5", 2, 1, "5"},
+      {"a", 2, 4, "1"},
+      {"x^2", 0, 1, "0"},
+      {"x^2", 0, 5, "+(0, *(1, ^(-(x, 0), 2)))"},
+      {"abs(x)", 1, 1, "+(1, *(1, -(x, 1)))"},
+      {"abs(x)", -2, 1, "+(2, *(-1, -(x, -2)))"},
+      {"e^x", 0, 2, "+(+(1, *(1, -(x, 0))), *(0.5, ^(-(x, 0), 2)))"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = taylor_of(c.formula, c.x0, c.degree);
+    EXPECT_EQ(outcome.shape, c.polynomial) << c.formula << " at " << c.x0;
+    EXPECT_TRUE(outcome.ok) << c.formula;
+    EXPECT_EQ(outcome.error, 0) << c.formula;
+  }
+}
+
+TEST_F(TaylorPolynomial, UndefinedPointsAndDerivativesWithoutARule) {
+  struct Case {
+    const char* formula;
+    double x0;
+    int degree;
+    bool ok;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"ln(x)", 0, 3, false, 0},         // the function itself
+      {"abs(x)", 0, 1, false, 0},        // the sign of 0
+      {"abs(x)", 0, 2, false, 5},        // ... and then the sign has no derivative
+      {"abs(x)", 0, 3, false, 5},
+      {"abs(x)", 1, 2, true, 5},
+      {"x*abs(x)", 1, 3, true, 5},
+      {"arcsin(x)", 1, 1, false, 0},     // 0 ^ 0.5 in the first derivative
+      {"1/(x-1)", 1.0001, 0, false, 0},  // within the zero tolerance
+      {"tg(x)", 0.5, 6, false, 0},       // a power of the cosine below the tolerance
+      {"(x^2+1)/(x-3)", 0, 10, false, 0},  // 3 ^ 1024 lies beyond a double
+  };
+  for (const Case& c : cases) {
+    const int64_t nodes_before = live_node_count();
+    const Outcome outcome = taylor_of(c.formula, c.x0, c.degree);
+    EXPECT_EQ(outcome.shape, "nil") << c.formula << " degree " << c.degree;
+    EXPECT_EQ(outcome.ok, c.ok) << c.formula << " degree " << c.degree;
+    EXPECT_EQ(outcome.error, c.error) << c.formula << " degree " << c.degree;
+    EXPECT_LE(live_node_count(), nodes_before + 1) << c.formula;  // a new parameter at most
+  }
+  // tg(x) at 0.5 is still defined up to degree 5.
+  EXPECT_NE(taylor_of("tg(x)", 0.5, 5).shape, "nil");
+  EXPECT_NE(taylor_of("(x^2+1)/(x-3)", 0, 9).shape, "nil");
+}
+
+TEST_F(TaylorPolynomial, CalledWithTheFlagClearedBuildsNothing) {
+  Tree function(parsed("sin(x)*x"));
+  const int64_t nodes = live_node_count();
+  bool ok = false;
+  EXPECT_EQ(taylor_polynomial(function.get(), 4, ok), nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(live_node_count(), nodes);
+}
+
+TEST_F(TaylorPolynomial, ParametersEnterWithTheirValueAtTheCall) {
+  Tree function(parsed("a*x^2 + x"));
+  set_parameter('a', 3);
+  set_x(1);
+  bool ok = true;
+  Tree polynomial(taylor_polynomial(function.get(), 2, ok));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(polynomial.shape(), "+(+(4, *(7, -(x, 1))), *(3, ^(-(x, 1), 2)))");
+  set_parameter('a', 5);
+  set_x(2);
+  ok = true;
+  EXPECT_EQ(evaluate(polynomial.get()->node, ok), 4 + 7 + 3);
+}
+
+TEST_F(TaylorPolynomial, EveryTermHasANumberNodeOfItsOwnForThePoint) {
+  Tree function(parsed("e^x"));
+  set_x(0.25);
+  bool ok = true;
+  Tree polynomial(taylor_polynomial(function.get(), 4, ok));
+  std::set<const Tprvek*> points;
+  int terms = 0;
+  for (TNodeRef sum = polynomial.get(); sum->node->kind == kPlus; sum = sum->node->left) {
+    TNodeRef power = sum->node->right->node->right;
+    TNodeRef distance = power->node->kind == kPower ? power->node->left : power;
+    EXPECT_EQ(distance->node->left, x_node);
+    EXPECT_EQ(distance->node->right->node->value, 0.25);
+    points.insert(distance->node->right->node);
+    ++terms;
+  }
+  EXPECT_EQ(terms, 4);
+  EXPECT_EQ(points.size(), 4u);
+}
+
+TEST_F(TaylorPolynomial, DegreesBeyondTwelveUseTheTrueFactorial) {
+  Tree function(parsed("e^x"));
+  set_x(0);
+  bool ok = true;
+  Tree polynomial(taylor_polynomial(function.get(), 14, ok));
+  ASSERT_TRUE(ok);
+  const TNodeRef last = polynomial.get()->node->right;
+  EXPECT_EQ(last->node->left->node->value, static_cast<double>(1.0L / 87178291200.0L));
+  EXPECT_EQ(last->node->right->node->right->node->value, 14);
+}
+
+// The coefficients of a polynomial about x0, by degree.
+std::map<int, double> coefficients(TNodeRef polynomial) {
+  std::map<int, double> by_degree;
+  TNodeRef sum = polynomial;
+  for (; sum->node->kind == kPlus; sum = sum->node->left) {
+    const Tprvek* term = sum->node->right->node;
+    const Tprvek* power = term->right->node;
+    const int degree = power->kind == kPower ? static_cast<int>(power->right->node->value) : 1;
+    by_degree[degree] = term->left->node->value;
+  }
+  by_degree[0] = sum->node->value;
+  return by_degree;
+}
+
+double factorial(int n) { return n <= 1 ? 1.0 : n * factorial(n - 1); }
+
+TEST_F(TaylorPolynomial, KnownSeriesAtZero) {
+  struct Series {
+    const char* formula;
+    double (*coefficient)(int);
+  };
+  const Series series[] = {
+      {"sin(x)", [](int n) { return n % 2 == 0 ? 0.0 : (n % 4 == 1 ? 1 : -1) / factorial(n); }},
+      {"cos(x)", [](int n) { return n % 2 == 1 ? 0.0 : (n % 4 == 0 ? 1 : -1) / factorial(n); }},
+      {"e^x", [](int n) { return 1 / factorial(n); }},
+      {"ln(1+x)", [](int n) { return n == 0 ? 0.0 : (n % 2 == 1 ? 1.0 : -1.0) / n; }},
+      {"1/(1-x)", [](int) { return 1.0; }},
+      {"arctg(x)", [](int n) { return n % 2 == 0 ? 0.0 : (n % 4 == 1 ? 1.0 : -1.0) / n; }},
+  };
+  for (const Series& s : series) {
+    Tree function(parsed(s.formula));
+    set_x(0);
+    bool ok = true;
+    Tree polynomial(taylor_polynomial(function.get(), 10, ok));
+    ASSERT_TRUE(ok) << s.formula;
+    const std::map<int, double> found = coefficients(polynomial.get());
+    for (int n = 0; n <= 10; ++n) {
+      const double expected = s.coefficient(n);
+      const auto term = found.find(n);
+      if (expected == 0) {
+        EXPECT_TRUE(term == found.end() || term->second == 0) << s.formula << " degree " << n;
+      } else {
+        ASSERT_NE(term, found.end()) << s.formula << " degree " << n;
+        EXPECT_NEAR(term->second, expected, 1e-9 * std::fabs(expected))
+            << s.formula << " degree " << n;
+      }
+    }
+  }
+}
+
+// The shared-subtree algorithm against the literal one on plain trees.
+TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithm) {
+  struct Case {
+    const char* formula;
+    double x0;
+  };
+  const Case cases[] = {
+      {"tg(x)", 0.5},          {"sin(x)/x", 1},       {"x^x", 1},
+      {"ln(1+x^2)", 0.5},      {"arctg(x)", 0.5},     {"1/(1+x^2)", 0.5},
+      {"(x^2+1)/(x-3)", 0},    {"e^(sin(x))", 0},     {"sin(cos(x))", 0.5},
+      {"x*ln(x)", 1},          {"abs(x)*x", 0.5},     {"abs(x)", 0},
+      {"a*sin(x)-x^a", 0.7},   {"cotg(x)^2", 1},      {"arcsin(x)", 1},
+      {"arccos(x/2)+x", 0.3},  {"arccotg(x)", -1.5},  {"2 log (x+3)", 0.2},
+      {"(x-1)^(x+1)", 2},      {"1/x", 0.001},
+  };
+  constexpr int kLiteralDegrees = 7;
+  for (const Case& c : cases) {
+    Tree function(parsed(c.formula));
+    set_x(c.x0);
+    for (int degree = 0; degree <= kLiteralDegrees; ++degree) {
+      parse_error = 0;
+      bool ok_literal = true;
+      Tree literal(literal_taylor_polynomial(function.get(), static_cast<uint8_t>(degree),
+                                             ok_literal));
+      const int32_t error_literal = parse_error;
+      parse_error = 0;
+      bool ok_shared = true;
+      symbolic::TaylorStats stats;
+      Tree shared(symbolic::taylor_polynomial_shared(
+          function.get(), static_cast<uint8_t>(degree), ok_shared, &stats));
+      EXPECT_EQ(ok_shared, ok_literal) << c.formula << " degree " << degree;
+      EXPECT_EQ(parse_error, error_literal) << c.formula << " degree " << degree;
+      EXPECT_TRUE(identical_trees(shared.get(), literal.get()))
+          << c.formula << " degree " << degree << "\n  shared  " << shared.shape()
+          << "\n  literal " << literal.shape();
+    }
+  }
+}
+
+}  // namespace
