@@ -4,7 +4,7 @@
 // shrinks: when the control becomes wider or taller, the picture is enlarged to cover it, what
 // was drawn stays where it was and the new area is white. Width() and Height() are the
 // control's size, which the drawing uses; the part of the picture outside the control is not
-// shown.
+// shown. The minimum height is QWidget's (setMinimumHeight), which setGeometry respects.
 #pragma once
 
 #include <QImage>
