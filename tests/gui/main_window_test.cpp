@@ -225,6 +225,27 @@ TEST_F(MainWindow, MenuShortcutsWinOverEditFieldsOfToolWindows) {
   EXPECT_TRUE(forms::funkce_upravy->isVisible());
 }
 
+TEST_F(MainWindow, MenuShortcutsGiveWayToTheFieldsOfAModalDialog) {
+  int redraws_asked = 0;
+  answer_modal = [&](QDialog& dialog) {
+    ASSERT_EQ(&dialog, static_cast<QDialog*>(forms::credits));
+    QApplication::setActiveWindow(&dialog);
+    auto* field = new QLineEdit(&dialog);  // a field of the dialog with the focus
+    field->show();
+    field->setFocus();
+    field->setText("abc");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);  // select-all, not "Kresli graf"
+    redraws_asked += only_framed() ? 0 : 1;
+    EXPECT_EQ(field->selectedText(), "abc");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);  // no second dialog
+    delete field;
+    dialog.close();
+  };
+  forms::Form1->Oprogramu1->trigger();
+  EXPECT_EQ(redraws_asked, 0);
+  EXPECT_EQ(modal_dialogs_shown, 1);
+}
+
 TEST_F(MainWindow, ToolbarPickSelectsInTheListWindow) {
   add_function("x", "f1(x)");
   add_function("x^2", "f2(x)");
