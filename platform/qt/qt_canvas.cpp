@@ -200,7 +200,8 @@ void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (pen_width_ <= 1) {
     painter->setPen(CurrentPen());
     painter->setBrush(filled ? QBrush(to_qcolor(brush_color_)) : QBrush(Qt::NoBrush));
-    painter->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    // Through the pixel centres: a small ring comes out round, not square.
+    painter->drawEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
     return;
   }
   // A wide outline as the ring between two ellipses half a pen width outside and inside the

@@ -239,6 +239,14 @@ TEST(ImageCanvasShapes, EllipseStaysInsideItsBoundsAndIsHollowWithAClearBrush) {
   EXPECT_TRUE(ring.count({3, 8}) && ring.count({12, 8}) && ring.count({8, 4}) &&
               ring.count({8, 13}));
   EXPECT_FALSE(ring.count({8, 9}));  // hollow
+
+  // The curves' small ring, 4 by 4: round, without its corners.
+  QImage small = white_image(10, 10);
+  TImageCanvas small_canvas(&small);
+  small_canvas.SetBrushStyle(TBrushStyle::bsClear);
+  small_canvas.Ellipse(3, 4, 7, 8);
+  EXPECT_EQ(inked(small_canvas.Image()), (PixelSet{{4, 4}, {5, 4}, {3, 5}, {6, 5}, {3, 6},
+                                                   {6, 6}, {4, 7}, {5, 7}}));
 }
 
 TEST(ImageCanvasShapes, SmallEllipseWithAWidePenIsASolidDot) {
