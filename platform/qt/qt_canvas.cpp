@@ -309,20 +309,23 @@ void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int64_t v = minor_at(t);
     return minor_step > 0 ? v < 0 : v >= minor_size;
   };
-  // First step not before the image, then first step past it.
-  int64_t lo = t_begin, hi = t_end;
-  while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (minor_before(mid)) lo = mid + 1; else hi = mid;
+  // First step not before the image, then first step past it; nothing to search when both
+  // ends are inside, as for nearly every piece of a curve.
+  if (!minor_inside(t_begin) || !minor_inside(t_end - 1)) {
+    int64_t lo = t_begin, hi = t_end;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (minor_before(mid)) lo = mid + 1; else hi = mid;
+    }
+    t_begin = lo;
+    hi = t_end;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (minor_inside(mid)) lo = mid + 1; else hi = mid;
+    }
+    t_end = lo;
+    if (t_begin >= t_end) return;
   }
-  t_begin = lo;
-  hi = t_end;
-  while (lo < hi) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    if (minor_inside(mid)) lo = mid + 1; else hi = mid;
-  }
-  t_end = lo;
-  if (t_begin >= t_end) return;
 
   uchar* bits = image_->bits();
   const int64_t stride = image_->bytesPerLine();
