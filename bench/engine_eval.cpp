@@ -2,12 +2,14 @@
 // it, and the parser on the same texts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "math_stuff.h"
 #include "objekty.h"
@@ -124,12 +126,18 @@ void BM_parse(benchmark::State& state) {
   state.SetLabel(text);
 }
 
-BENCHMARK(BM_evaluate)->DenseRange(0, 4);
-BENCHMARK(BM_by_hand<0>);
-BENCHMARK(BM_by_hand<1>);
-BENCHMARK(BM_by_hand<2>);
-BENCHMARK(BM_by_hand<3>);
-BENCHMARK(BM_by_hand<4>);
-BENCHMARK(BM_parse)->DenseRange(0, 4);
+// On a busy machine the fastest of several repetitions is the fairest figure:
+// --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_evaluate)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_by_hand<0>)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_by_hand<1>)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_by_hand<2>)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_by_hand<3>)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_by_hand<4>)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_parse)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
 
 }  // namespace
