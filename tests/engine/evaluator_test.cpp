@@ -204,6 +204,9 @@ TEST_F(Evaluator, FlagAlreadyClearedGivesZeroAndStaysCleared) {
   EXPECT_EQ(evaluate(tree->node, ok), 0.0);
   EXPECT_FALSE(ok);
   EXPECT_EQ(evaluate(nullptr, ok), 0.0);
+  // A pointer that reading would trip over: the tree is not looked at.
+  EXPECT_EQ(evaluate(reinterpret_cast<const Tprvek*>(alignof(Tprvek)), ok), 0.0);
+  EXPECT_FALSE(ok);
   free_tree(tree);
 }
 
