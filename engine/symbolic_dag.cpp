@@ -12,12 +12,27 @@ namespace symbolic {
 
 namespace {
 
+bool links_left(int32_t kind) { return is_binary_kind(kind) || is_function_kind(kind); }
+
+// A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
+constexpr int32_t kUndefinedLeaf = 3;
+
+// Runs a walk on a stack deep enough for a tree this deep, and gives its result.
+template <class Walk>
+auto walked(int64_t depth, Walk walk) {
+  decltype(walk()) result{};
+  run_with_stack_for_depth(depth, [&] { result = walk(); });
+  return result;
+}
+
+}  // namespace
+
 // The rule tables' context on shared subtrees: a copy is the subtree itself, and the
 // derivative of an operand is the remembered one.
-class SharedBuild {
+class SharedSubtrees::Build {
  public:
   using Ref = SharedRef;
-  explicit SharedBuild(SharedSubtrees& store) : store_(store) {}
+  explicit Build(SharedSubtrees& store) : store_(store) {}
 
   int32_t kind(Ref t) const { return store_.kind(t); }
   double value(Ref t) const { return store_.value(t); }
@@ -29,7 +44,7 @@ class SharedBuild {
   Ref op(int32_t kind, Ref a, Ref b) { return store_.intern(kind, 0, a, b); }
   Ref func(int32_t kind, Ref a) { return store_.intern(kind, 0, a, kNoSubtree); }
   Ref copy(Ref t) { return t; }
-  Ref derive(Ref t) { return store_.derivative(t); }
+  Ref derive(Ref t) { return store_.derive_from(t); }
   Ref no_rule() {
     parse_error = 5;
     return number(0);
@@ -39,9 +54,24 @@ class SharedBuild {
   SharedSubtrees& store_;
 };
 
-bool links_left(int32_t kind) { return is_binary_kind(kind) || is_function_kind(kind); }
+// Stands in for an evaluated operand under a copy of its parent: a number leaf holding its
+// value where it is defined; where it is not, 0 minus a leaf without a rule, which gives
+// that same value and clears the flag, as the operand itself did.
+class SharedSubtrees::OperandValue {
+ public:
+  TNodeRef stand_in(const Evaluated& operand) {
+    value_.value = operand.value;
+    return operand.defined ? &value_cell_ : &minus_cell_;
+  }
 
-}  // namespace
+ private:
+  Tprvek value_{kNumber, 0, nullptr, nullptr};
+  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
+  TNodeCell value_cell_{&value_};
+  TNodeCell undefined_cell_{&undefined_};
+  Tprvek minus_{kMinus, 0, &value_cell_, &undefined_cell_};
+  TNodeCell minus_cell_{&minus_};
+};
 
 size_t SharedSubtrees::KeyHash::operator()(const Key& key) const {
   uint64_t h = key.value_bits * 0x9E3779B97F4A7C15ull;
@@ -72,31 +102,44 @@ SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, Sha
   return ref;
 }
 
+// ---- plain trees in and out ------------------------------------------------------------------
 SharedRef SharedSubtrees::import(TNodeRef tree) {
+  return walked(tree_depth(tree), [&] { return import_from(tree); });
+}
+
+SharedRef SharedSubtrees::import_from(TNodeRef tree) {
   const Tprvek* node = tree->node;
   const int32_t kind = node->kind;
   SharedRef left = kNoSubtree;
   SharedRef right = kNoSubtree;
-  if (links_left(kind)) left = import(node->left);
-  if (is_binary_kind(kind)) right = import(node->right);
+  if (links_left(kind)) left = import_from(node->left);
+  if (is_binary_kind(kind)) right = import_from(node->right);
   const SharedRef ref = intern(kind, node->value, left, right);
   if (is_shared_leaf_kind(kind)) nodes_[ref].shared_leaf_cell = tree;
   return ref;
 }
 
 TNodeRef SharedSubtrees::expand(SharedRef tree) const {
+  return walked(depth(tree), [&] { return expand_from(tree); });
+}
+
+TNodeRef SharedSubtrees::expand_from(SharedRef tree) const {
   const Node& node = nodes_[tree];
   if (node.shared_leaf_cell != nullptr) return node.shared_leaf_cell;
   TNodeRef cell = new_node(node.kind, node.value);
-  if (node.left != kNoSubtree) cell->node->left = expand(node.left);
-  if (node.right != kNoSubtree) cell->node->right = expand(node.right);
+  if (node.left != kNoSubtree) cell->node->left = expand_from(node.left);
+  if (node.right != kNoSubtree) cell->node->right = expand_from(node.right);
   return cell;
 }
 
 // ---- derivative ------------------------------------------------------------------------------
 SharedRef SharedSubtrees::derivative(SharedRef tree) {
+  return walked(depth(tree), [&] { return derive_from(tree); });
+}
+
+SharedRef SharedSubtrees::derive_from(SharedRef tree) {
   if (nodes_[tree].derivative != kNoSubtree) return nodes_[tree].derivative;
-  SharedBuild build(*this);
+  Build build(*this);
   const SharedRef result = derivative_rule(build, tree);
   nodes_[tree].derivative = result;
   return result;
@@ -104,6 +147,10 @@ SharedRef SharedSubtrees::derivative(SharedRef tree) {
 
 // ---- simplifier ------------------------------------------------------------------------------
 SharedRef SharedSubtrees::simplified(SharedRef tree) {
+  return walked(depth(tree), [&] { return simplify_from(tree); });
+}
+
+SharedRef SharedSubtrees::simplify_from(SharedRef tree) {
   if (nodes_[tree].simplified != kNoSubtree) return nodes_[tree].simplified;
   const SharedRef result = apply_identities(fold_operand(tree));
   nodes_[tree].simplified = result;
@@ -124,8 +171,8 @@ SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
 
 SharedRef SharedSubtrees::fold_whole(SharedRef tree) {
   if (is_leaf_kind(kind(tree))) return tree;
-  double folded = 0;
-  return defined_value(tree, folded) ? number(folded) : tree;
+  const Evaluated folded = evaluated(tree);
+  return folded.defined ? number(folded.value) : tree;
 }
 
 SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
@@ -183,50 +230,35 @@ SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRe
 }
 
 // ---- value at x ------------------------------------------------------------------------------
-bool SharedSubtrees::defined_value(SharedRef tree, double& value) {
-  Node* node = &nodes_[tree];
-  if (node->evaluation == Evaluation::unknown) {
-    double computed = 0;
-    const bool defined = evaluate_node(tree, computed);
-    node = &nodes_[tree];
-    node->evaluation = defined ? Evaluation::defined : Evaluation::undefined;
-    node->value_at_x = computed;
-  }
-  value = node->value_at_x;
-  return node->evaluation == Evaluation::defined;
+double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
+  if (!ok) return 0;
+  const Evaluated result = walked(depth(tree), [&] { return evaluated(tree); });
+  ok = result.defined;
+  return result.value;
 }
 
-// A subtree is defined when its operands are and its own rule is: an evaluation without an
-// undefined step reaches every node, each with the flag still set. The node's own rule is the
-// evaluator's, applied to a copy of the node whose operands are numbers holding their values.
-bool SharedSubtrees::evaluate_node(SharedRef tree, double& value) {
-  const int32_t node_kind = kind(tree);
-  Tprvek left_value{kNumber, 0, nullptr, nullptr};
-  Tprvek right_value{kNumber, 0, nullptr, nullptr};
-  TNodeCell left_cell{&left_value};
-  TNodeCell right_cell{&right_value};
-  Tprvek alone{node_kind, this->value(tree), nullptr, nullptr};
-  if (links_left(node_kind)) {
-    if (!defined_value(left(tree), left_value.value)) return false;
-    alone.left = &left_cell;
+// What a subtree gives depends only on the subtree (and x), and on the flag it is entered
+// with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
+// set is found once per subtree: the evaluator's own rule is applied to a copy of the node
+// whose operands stand in for their results, in the evaluator's own order of operands.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
+  if (nodes_[tree].evaluation == Evaluation::unknown) {
+    const int32_t node_kind = kind(tree);
+    Tprvek alone{node_kind, value(tree), nullptr, nullptr};
+    OperandValue left_value;
+    OperandValue right_value;
+    if (links_left(node_kind)) alone.left = left_value.stand_in(evaluated(left(tree)));
+    if (is_binary_kind(node_kind)) alone.right = right_value.stand_in(evaluated(right(tree)));
+    bool ok = true;
+    const double result = ::evaluate(&alone, ok);
+    nodes_[tree].evaluation = ok ? Evaluation::defined : Evaluation::undefined;
+    nodes_[tree].value_at_x = result;
   }
-  if (is_binary_kind(node_kind)) {
-    if (!defined_value(right(tree), right_value.value)) return false;
-    alone.right = &right_cell;
-  }
-  bool ok = true;
-  value = evaluate(&alone, ok);
-  return ok;
+  return {nodes_[tree].value_at_x, nodes_[tree].evaluation == Evaluation::defined};
 }
 
 // ---- Taylor polynomial -----------------------------------------------------------------------
 namespace {
-
-// Runs one walk of the store over a subtree on a stack deep enough for it.
-template <class Walk>
-void walk(const SharedSubtrees& store, SharedRef tree, Walk walk_it) {
-  run_with_stack_for_depth(store.depth(tree), walk_it);
-}
 
 TNodeRef new_operator(int32_t kind, TNodeRef left, TNodeRef right) {
   TNodeRef cell = new_node(kind, 0);
@@ -262,33 +294,29 @@ TNodeRef polynomial_of(double constant, const std::vector<Term>& terms) {
 TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, TaylorStats* stats) {
   if (!ok) return nullptr;
   SharedSubtrees store;
-  SharedRef function = kNoSubtree;
-  run_with_stack_for_depth(tree_depth(tree), [&] { function = store.import(tree); });
-
-  if (stats != nullptr) stats->distinct_subtrees = store.distinct_subtrees();
-  double value = 0;
-  walk(store, function, [&] { ok = store.defined_value(function, value); });
-  if (!ok) return nullptr;
+  const SharedRef function = store.import(tree);
+  const double value = store.evaluate(function, ok);
 
   std::vector<Term> terms;
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
   SharedRef derivative = kNoSubtree;
-  for (int i = 1; i <= degree; ++i) {
-    SharedRef previous = function;
-    if (i > 1) walk(store, derivative, [&] { previous = store.simplified(derivative); });
-    walk(store, previous, [&] { derivative = store.derivative(previous); });
+  for (int i = 1; ok && i <= degree; ++i) {
+    derivative = store.derivative(i == 1 ? function : store.simplified(derivative));
     if (parse_error != 0) break;
     factorial *= i;
-    // Once a coefficient is undefined, the later derivatives are still built (one without a
-    // rule still sets parse_error) but no longer evaluated.
-    if (!ok) continue;
-    double c = 0;  // the derivative as derived, before it is simplified
-    walk(store, derivative, [&] { ok = store.defined_value(derivative, c); });
-    if (!ok || c == 0) continue;
-    const double coefficient =
-        i == 1 ? c : static_cast<double>(static_cast<long double>(c) / factorial);
-    terms.push_back({i, coefficient});
+    const double c = store.evaluate(derivative, ok);  // as derived, before it is simplified
+    if (!ok) {
+      // The polynomial is gone, but the remaining derivatives are still built: one without a
+      // rule still sets parse_error.
+      for (++i; i <= degree && parse_error == 0; ++i) {
+        derivative = store.derivative(store.simplified(derivative));
+      }
+    } else if (c != 0) {
+      const double coefficient =
+          i == 1 ? c : static_cast<double>(static_cast<long double>(c) / factorial);
+      terms.push_back({i, coefficient});
+    }
   }
   if (stats != nullptr) stats->distinct_subtrees = store.distinct_subtrees();
   if (!ok || parse_error != 0) return nullptr;

@@ -32,11 +32,14 @@ class SharedSubtrees {
   SharedRef derivative(SharedRef tree);
   // What `simplify` makes of the tree.
   SharedRef simplified(SharedRef tree);
-  // Whether the tree is defined at the current x, and then its value, exactly as `evaluate`.
-  bool defined_value(SharedRef tree, double& value);
+  // What `evaluate` gives for the tree at the current x, with the same flag: 0 at once when
+  // ok is already false, and the same value on undefined paths.
+  double evaluate(SharedRef tree, bool& ok);
 
   // A plain tree for the shared one, in fresh nodes and cells apart from the shared leaves.
   TNodeRef expand(SharedRef tree) const;
+
+  // Each operation above runs on a stack deep enough for the tree it walks.
 
   size_t distinct_subtrees() const { return nodes_.size(); }
   int64_t depth(SharedRef tree) const { return nodes_[tree].depth; }
@@ -64,6 +67,7 @@ class SharedSubtrees {
     int64_t depth;
     bool holds_x;
     bool holds_variable;
+    // What evaluate gives for the subtree entered with the flag set, once known.
     Evaluation evaluation = Evaluation::unknown;
     double value_at_x = 0;
     // What the walkers made of this subtree, once each.
@@ -85,12 +89,24 @@ class SharedSubtrees {
     size_t operator()(const Key& key) const;
   };
 
+  class Build;  // the rule tables' context
+  class OperandValue;
+
+  // The recursive walks behind the operations.
+  SharedRef import_from(TNodeRef tree);
+  SharedRef derive_from(SharedRef tree);
+  SharedRef simplify_from(SharedRef tree);
   SharedRef fold_operand(SharedRef tree);
   SharedRef fold_whole(SharedRef tree);
   SharedRef fold_inside(SharedRef tree);
   SharedRef apply_identities(SharedRef tree);
   SharedRef with_operands(SharedRef tree, SharedRef left, SharedRef right);
-  bool evaluate_node(SharedRef tree, double& value);
+  struct Evaluated {
+    double value;
+    bool defined;
+  };
+  Evaluated evaluated(SharedRef tree);
+  TNodeRef expand_from(SharedRef tree) const;
 
   std::vector<Node> nodes_;
   std::unordered_map<Key, SharedRef, KeyHash> index_;

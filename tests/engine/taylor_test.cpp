@@ -198,6 +198,50 @@ TEST_F(TaylorPolynomial, KnownSeriesAtZero) {
   }
 }
 
+// The memoized evaluation of shared subtrees gives what evaluate gives on the plain tree: the
+// flag, the value, and the value on undefined paths too.
+TEST_F(TaylorPolynomial, SharedEvaluationIsTheEvaluators) {
+  const char* formulas[] = {
+      "5+ln(0-1)",       "ln(0-1)+5",          "3*(2-1/x)",      "(1/x)*7-2",
+      "ln(x)*x^x",       "x^0.5+1",            "2^(1/x)",        "(x-1)^(ln(x)+2)",
+      "arcsin(x)-tg(x)", "abs(x)/(x-x) + x",   "cotg(x)*cotg(x)+(5-ln(x))",
+  };
+  const double points[] = {-1, 0, 0.001, 0.5, 1, 1.5707963267948966, 2};
+  for (const char* formula : formulas) {
+    int32_t error = 0;
+    Tree function(parse_formula(formula, error));
+    if (error != 0) continue;
+    for (double x : points) {
+      set_x(x);
+      // The function and its first two derivatives, shared between the three.
+      symbolic::SharedSubtrees store;
+      symbolic::SharedRef shared = store.import(function.get());
+      Tree derivative(derive(function.get()));
+      for (int order = 0; order <= 2; ++order) {
+        const Tree& plain = order == 0 ? function : derivative;
+        if (order > 0) shared = store.derivative(order == 1 ? shared : store.simplified(shared));
+        if (order == 2) {
+          simplify(derivative.get());
+          TNodeRef second = ::derive(derivative.get());
+          free_tree(derivative.get());
+          derivative.get() = second;
+        }
+        bool ok_plain = true;
+        bool ok_shared = true;
+        const double plain_value = ::evaluate(plain.get()->node, ok_plain);
+        const double shared_value = store.evaluate(shared, ok_shared);
+        EXPECT_EQ(ok_shared, ok_plain) << formula << " order " << order << " at " << x;
+        EXPECT_EQ(std::bit_cast<uint64_t>(shared_value), std::bit_cast<uint64_t>(plain_value))
+            << formula << " order " << order << " at " << x << ": " << shared_value << " "
+            << plain_value;
+      }
+      bool cleared = false;
+      EXPECT_EQ(store.evaluate(shared, cleared), 0.0);
+      EXPECT_FALSE(cleared);
+    }
+  }
+}
+
 // The shared-subtree algorithm against the literal one on plain trees.
 TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithm) {
   struct Case {
