@@ -99,6 +99,28 @@ void BM_TenFunctionsDetail15(benchmark::State& state) {
 }
 BENCHMARK(BM_TenFunctionsDetail15)->Unit(benchmark::kMillisecond);
 
+// The evaluations of the detail-15 picture alone, at the same sample points: what the picture
+// costs beyond this is the drawing's.
+void BM_TenFunctionsDetail15EvaluationsOnly(benchmark::State& state) {
+  Picture picture;
+  picture.add_everyday_functions(15);
+  const double k = scale.px_per_unit;
+  const int64_t s = 15;
+  for (auto _ : state) {
+    double sum = 0;
+    for (Tvyraz* e = function_list->head->prev; e != function_list->head; e = e->prev) {
+      for (int64_t i = 1; i <= s * kWidth; ++i) {
+        x_node->node->value = static_cast<double>(i - s * (kWidth / 2)) / (s * k);
+        bool defined = true;
+        sum += evaluate(e->tree->node, defined);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  report_samples(state, int64_t{10} * 15 * kWidth);
+}
+BENCHMARK(BM_TenFunctionsDetail15EvaluationsOnly)->Unit(benchmark::kMillisecond);
+
 // The axes, grid, values and frame alone: what every picture costs before its curves.
 void BM_EmptyPicture(benchmark::State& state) {
   Picture picture;
