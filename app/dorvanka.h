@@ -79,6 +79,7 @@ class TForm1 : public QMainWindow {
   void Seznamfunkc1Click(QObject* Sender = nullptr);
   void Oprogramu1Click(QObject* Sender = nullptr);
   void c_seznam_fciSelect(QObject* Sender = nullptr);
+  void bm_UpravClick(QObject* Sender = nullptr);  // defined with the properties dialog
 
   // Runs after the close handler; the program file ends the message loop here.
   std::function<void()> OnClosed;

@@ -61,6 +61,11 @@ class Tfunkce_upravy : public QWidget {
   // Bound to both e_jmeno and e_vzorec: Enter renames the selected function.
   void e_jmenoKeyPress(QObject* Sender, QChar& Key);
   void t_taylorChange(QObject* Sender = nullptr);
+  // The function commands at the selected entry: derivative, value, tangent, Taylor dialog.
+  void b_derivaceClick(QObject* Sender = nullptr);
+  void b_hodnotaClick(QObject* Sender = nullptr);
+  void b_tecnaClick(QObject* Sender = nullptr);
+  void b_taylorClick(QObject* Sender = nullptr);
 
  private:
   void build_upper_part();
