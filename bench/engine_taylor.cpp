@@ -1,8 +1,9 @@
 // Taylor polynomials of degree 10: time, peak heap and distinct subtrees per formula.
 //
-// Counters: distinct_subtrees (of the whole computation), peak_heap_MB (the most heap held at
-// once during one polynomial, above what was held before it), defined (1 when the polynomial
-// exists, 0 when a coefficient is undefined by the rules).
+// Counters: distinct_subtrees (of the whole computation), deepest (levels of the deepest of
+// them), peak_heap_MB (the most heap held at once during one polynomial, above what was held
+// before it), defined (1 when the polynomial exists, 0 when a coefficient is undefined by the
+// rules).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -77,6 +78,7 @@ void taylor_of_degree_ten(benchmark::State& state) {
     free_tree(polynomial);
   }
   state.counters["distinct_subtrees"] = static_cast<double>(stats.distinct_subtrees);
+  state.counters["deepest"] = static_cast<double>(stats.deepest_subtree);
   state.counters["peak_heap_MB"] = static_cast<double>(heap_peak - heap_before) / (1 << 20);
   state.counters["defined"] = defined ? 1 : 0;
   free_tree(function);

@@ -318,7 +318,12 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
       terms.push_back({i, coefficient});
     }
   }
-  if (stats != nullptr) stats->distinct_subtrees = store.distinct_subtrees();
+  if (stats != nullptr) {
+    stats->distinct_subtrees = store.distinct_subtrees();
+    for (SharedRef t = 0; t < store.distinct_subtrees(); ++t) {
+      stats->deepest_subtree = std::max(stats->deepest_subtree, store.depth(t));
+    }
+  }
   if (!ok || parse_error != 0) return nullptr;
   return polynomial_of(value, terms);
 }

@@ -114,6 +114,7 @@ class SharedSubtrees {
 
 struct TaylorStats {
   size_t distinct_subtrees = 0;
+  int64_t deepest_subtree = 0;  // levels from its root to its deepest leaf
 };
 
 // taylor_polynomial on shared subtrees; fills stats when given.

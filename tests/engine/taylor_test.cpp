@@ -198,6 +198,28 @@ TEST_F(TaylorPolynomial, KnownSeriesAtZero) {
   }
 }
 
+// A formula as deep as the parser allows: its derivatives grow deeper pass by pass.
+TEST_F(TaylorPolynomial, DeepestFormulaAtDegreeTen) {
+  constexpr int kFactors = 999;
+  std::string product = "x";
+  for (int i = 1; i < kFactors; ++i) product += "*x";
+  Tree function(parsed(product));
+  set_x(1);
+  bool ok = true;
+  symbolic::TaylorStats stats;
+  Tree polynomial(symbolic::taylor_polynomial_shared(function.get(), 10, ok, &stats));
+  ASSERT_TRUE(ok);
+  // x^999 about 1: the binomial coefficients.
+  const std::map<int, double> found = coefficients(polynomial.get());
+  double binomial = 1;
+  for (int k = 0; k <= 10; ++k) {
+    ASSERT_EQ(found.count(k), 1u) << k;
+    EXPECT_NEAR(found.at(k), binomial, 1e-9 * binomial) << k;
+    binomial = binomial * (kFactors - k) / (k + 1);
+  }
+  EXPECT_GT(stats.deepest_subtree, 4 * kFactors);  // far deeper than any parsed formula
+}
+
 // The memoized evaluation of shared subtrees gives what evaluate gives on the plain tree: the
 // flag, the value, and the value on undefined paths too.
 TEST_F(TaylorPolynomial, SharedEvaluationIsTheEvaluators) {
