@@ -3,35 +3,48 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Depths up to this run on the caller's stack: the walkers need well under 2 KB per level,
-// even with the sanitizers, and a thread has at least 8 MB.
+// Depths up to this run on the caller's stack: the heaviest walk at this depth fits in 4 MB
+// with the sanitizers, half of an ordinary thread's stack.
 constexpr int64_t kDirectDepth = 2500;
 constexpr int64_t kBytesPerLevel = 2048;
 constexpr int64_t kStackMargin = int64_t{16} << 20;
 constexpr int64_t kLargestStack = int64_t{4} << 30;
 
-void* run_work(void* work) {
-  (*static_cast<const std::function<void()>*>(work))();
+struct HelperWork {
+  const std::function<void()>& work;
+  std::exception_ptr failure;  // handed on to the waiting caller (running out of memory)
+};
+
+void* run_work(void* argument) {
+  auto* helper_work = static_cast<HelperWork*>(argument);
+  try {
+    helper_work->work();
+  } catch (...) {
+    helper_work->failure = std::current_exception();
+  }
   return nullptr;
 }
 
 bool run_on_helper_thread(int64_t stack_bytes, const std::function<void()>& work) {
+  HelperWork helper_work{work, nullptr};
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   bool started = pthread_attr_setstacksize(&attributes, static_cast<size_t>(stack_bytes)) == 0;
   pthread_t helper;
   if (started) {
-    started = pthread_create(&helper, &attributes, run_work,
-                             const_cast<std::function<void()>*>(&work)) == 0;
+    started = pthread_create(&helper, &attributes, run_work, &helper_work) == 0;
   }
   pthread_attr_destroy(&attributes);
-  if (started) pthread_join(helper, nullptr);
-  return started;
+  if (!started) return false;
+  pthread_join(helper, nullptr);
+  if (helper_work.failure) std::rethrow_exception(helper_work.failure);
+  return true;
 }
 
 }  // namespace

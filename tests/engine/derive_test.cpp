@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -237,6 +238,8 @@ TEST(DeepStack, RecursionFarBeyondAThreadStackRunsOnAHelper) {
   int64_t reached = 0;
   run_with_stack_for_depth(kDepth, [&] { reached = count_down(kDepth); });
   EXPECT_EQ(reached, kDepth);
+  // Running out of memory on the helper reaches the caller as it would without the helper.
+  EXPECT_THROW(run_with_stack_for_depth(kDepth, [] { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 }  // namespace
