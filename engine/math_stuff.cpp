@@ -322,8 +322,11 @@ double power(double base, double exponent, bool& ok) {
 
 constexpr double kTrigLimit = 9223372036854775808.0;  // 2^63: sine and cosine give 0 beyond
 
-inline long double sine(long double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::sin(u); }
-inline long double cosine(long double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::cos(u); }
+// The sine and cosine of tg and cotg come from the double routines: the extended ones spend most
+// of a curve's time in their argument reduction, and the quotient is still formed in extended
+// precision, so the result moves by an ulp at most.
+inline long double sine(double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::sin(u); }
+inline long double cosine(double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::cos(u); }
 
 // numerator(u) / denominator(u), undefined where the denominator counts as zero.
 double trig_quotient(long double numerator, long double denominator, bool& ok) {
@@ -345,10 +348,10 @@ double function_value(int32_t kind, double u, bool& ok) {
   switch (kind) {
     case kSin: return static_cast<double>(std::fabs(u) >= kTrigLimit ? 0.0 : std::sin(u));
     case kCos: return static_cast<double>(std::fabs(u) >= kTrigLimit ? 0.0 : std::cos(u));
-    case kTg: return trig_quotient(sine(v), cosine(v), ok);
+    case kTg: return trig_quotient(sine(u), cosine(u), ok);
     case kAbs: return std::fabs(u);
     case kLn: return u <= 0 ? undefined(ok) : std::log(u);
-    case kCotg: return trig_quotient(cosine(v), sine(v), ok);
+    case kCotg: return trig_quotient(cosine(u), sine(u), ok);
     case kArcsin:
       if (u < -1 || u > 1) return undefined(ok);
       return static_cast<double>(std::atan2(v, std::sqrt(1 - v * v)));
