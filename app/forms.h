@@ -25,8 +25,8 @@ extern Tpridani_fce* pridani_fce;
 extern Tfunkce_upravy* funkce_upravy;
 extern Tcredits* credits;
 extern Tpomoc* pomoc;
-extern Tdialog_uprav* dialog_uprav;  // the properties dialog: not built yet, stays nil
-extern TTaylor_f* Taylor_f;          // the Taylor dialog: not built yet, stays nil
+extern Tdialog_uprav* dialog_uprav;  // the properties dialog
+extern TTaylor_f* Taylor_f;          // the Taylor dialog
 
 // The windows in the order of their creation.
 const std::vector<QWidget*>& created();

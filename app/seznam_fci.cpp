@@ -128,7 +128,10 @@ Tfunkce_upravy::Tfunkce_upravy(QWidget* parent) : QWidget(parent) {
                        e_jmenoKeyPress(field, enter);
                      }));
   }
-  // b_derivace, b_hodnota, b_tecna and b_taylor get their commands with the function commands.
+  on_click(b_derivace, [this] { b_derivaceClick(b_derivace); });
+  on_click(b_hodnota, [this] { b_hodnotaClick(b_hodnota); });
+  on_click(b_tecna, [this] { b_tecnaClick(b_tecna); });
+  on_click(b_taylor, [this] { b_taylorClick(b_taylor); });
 }
 
 // Frames first: the controls lie above them.

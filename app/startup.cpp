@@ -6,6 +6,7 @@
 
 #include "busy_cursor.h"
 #include "credits_u.h"
+#include "dialog_upravy_u.h"
 #include "dorvanka.h"
 #include "engine_host.h"
 #include "forms.h"
@@ -16,6 +17,7 @@
 #include "pomoc_u.h"
 #include "pridej_fci.h"
 #include "seznam_fci.h"
+#include "taylor_u.h"
 #include "windows.h"
 
 namespace forms {
@@ -83,7 +85,8 @@ void start_program() {
   create_form(forms::funkce_upravy);
   create_form(forms::credits);
   create_form(forms::pomoc);
-  // The properties dialog and the Taylor dialog take their places here once they are built.
+  create_form(forms::dialog_uprav);
+  create_form(forms::Taylor_f);
   install_graph_switches(forms::grafika);
   install_cursor_hook(set_hourglass_cursor);
   place_tool_windows();
@@ -99,6 +102,8 @@ void end_program() {
   if (forms::Form1 != nullptr) forms::Form1->close();
   install_graph_switches(nullptr);
   install_cursor_hook(nullptr);
+  destroy_form(forms::Taylor_f);
+  destroy_form(forms::dialog_uprav);
   destroy_form(forms::pomoc);
   destroy_form(forms::credits);
   destroy_form(forms::funkce_upravy);
