@@ -8,12 +8,14 @@
 
 #include "app_fixture.h"
 #include "credits_u.h"
+#include "dialog_upravy_u.h"
 #include "grafika_ovl.h"
 #include "main_ovl.h"
 #include "objekty.h"
 #include "pomoc_u.h"
 #include "pridej_fci.h"
 #include "seznam_fci.h"
+#include "taylor_u.h"
 #include "timage.h"
 #include "windows.h"
 
@@ -25,7 +27,7 @@ TEST_F(StartUp, CreatesTheWindowsInOrderAndShowsMainGrafikaAndTheMainWindow) {
   QStringList names;
   for (const QWidget* window : forms::created()) names << window->objectName();
   EXPECT_EQ(names, QStringList({"Form1", "grafika", "main", "pridani_fce", "funkce_upravy",
-                                "credits", "pomoc"}));
+                                "credits", "pomoc", "dialog_uprav", "Taylor_f"}));
   EXPECT_TRUE(forms::Form1->isVisible());
   EXPECT_TRUE(forms::Form1->isMaximized());
   EXPECT_TRUE(forms::main->isVisible());
@@ -34,6 +36,8 @@ TEST_F(StartUp, CreatesTheWindowsInOrderAndShowsMainGrafikaAndTheMainWindow) {
   EXPECT_FALSE(forms::pridani_fce->isVisible());
   EXPECT_FALSE(forms::credits->isVisible());
   EXPECT_FALSE(forms::pomoc->isVisible());
+  EXPECT_FALSE(forms::dialog_uprav->isVisible());
+  EXPECT_FALSE(forms::Taylor_f->isVisible());
   EXPECT_EQ(forms::Form1->windowTitle(), "Ralvex I");
   EXPECT_EQ(forms::grafika->windowTitle(), QString::fromUtf8(" ovládání grafu"));
 }
