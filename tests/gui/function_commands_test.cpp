@@ -105,6 +105,8 @@ TEST_F(FunctionCommandsTest, TheTaylorDialogMakesThePolynomialAndKeepsItsDegree)
   QString echo_at_first;
   open_taylor_dialog([&](TTaylor_f& dialog) {
     caption = dialog.windowTitle();
+    EXPECT_EQ(dialog.size(), QSize(243, 87));
+    EXPECT_EQ(dialog.pos(), QPoint(417, 239));
     echo_at_first = dialog.e_taylor->text();
     dialog.t_taylor->setValue(3);
     EXPECT_EQ(dialog.e_taylor->text(), "3");
@@ -264,7 +266,7 @@ TEST_F(FunctionCommandsTest, OnAnEmptyDocumentOnlyTheTaylorDialogOpens) {
 }
 
 // The hourglass is up while the polynomial is made and gone afterwards, also when the redraw
-// that ends the command fails.
+// that ends the command fails (the point's tree is freed then too: the leak check sees it).
 TEST_F(FunctionCommandsTest, TheTaylorCommandPutsTheDefaultCursorBackWhicheverWayItEnds) {
   add_one_function("ln(x)");
   bool hourglass_at_report = false;
