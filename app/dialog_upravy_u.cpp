@@ -20,37 +20,10 @@
 
 namespace {
 
-QLabel* make_bold_label(QWidget* parent, const char* name, const char* caption, int top) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(name);
-  label->setFont(bold(parent->font()));
-  label->adjustSize();
-  label->move(16, top);
-  return label;
-}
-
-QSlider* make_slider(QWidget* parent, const char* name, int high, int top) {
-  auto* slider = new QSlider(Qt::Horizontal, parent);
-  slider->setObjectName(name);
-  slider->setRange(0, high);
-  slider->setPageStep(1);
-  slider->setTickPosition(QSlider::TicksBelow);
-  slider->setTickInterval(1);
-  place(slider, 100, top, 144, 25);
-  return slider;
-}
-
 QLineEdit* make_echo(QWidget* parent, const char* name, int top) {
   QLineEdit* echo = make_echo_field(parent, name, QStringLiteral("0"));
   place(echo, 248, top + 2, 25, 21);
   return echo;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  place(button, left, 192, 75, 25);
-  return button;
 }
 
 QString number_text(int value) { return QString::fromStdString(IntToStr(value)); }
@@ -71,37 +44,37 @@ Tdialog_uprav::Tdialog_uprav(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameShadow(QFrame::Sunken);
   place(Bevel1, 8, 8, 272, 177);
 
-  Label1 = make_bold_label(this, "Label1", "Vzorec funkce", 19);
+  Label1 = make_label(this, "Label1", "Vzorec funkce", 16, 19);
   e_vzorec = new QLineEdit(this);
   e_vzorec->setObjectName("e_vzorec");
   e_vzorec->setFont(with_pixel_size(font(), 13));
   place(e_vzorec, 104, 15, 169, 21);
 
-  Label2 = make_bold_label(this, "Label2", "Jméno funkce", 47);
+  Label2 = make_label(this, "Label2", "Jméno funkce", 16, 47);
   e_jmeno = new QLineEdit(this);
   e_jmeno->setObjectName("e_jmeno");
   place(e_jmeno, 104, 43, 169, 21);
 
-  Label3 = make_bold_label(this, "Label3", "Šířka pera:", 77);
-  t_sirkapera = make_slider(this, "t_sirkapera", 5, 71);
+  Label3 = make_label(this, "Label3", "Šířka pera:", 16, 77);
+  t_sirkapera = make_track_bar(this, "t_sirkapera", 0, 5, 100, 71, 144, 25);
   e_sirkapera = make_echo(this, "e_sirkapera", 71);
 
-  Label4 = make_bold_label(this, "Label4", "Barva pera", 105);
+  Label4 = make_label(this, "Label4", "Barva pera", 16, 105);
   i_barva = new TColorSwatch(this);
   i_barva->setObjectName("i_barva");
   place(i_barva, 104, 104, 121, 17);
 
-  Label5 = make_bold_label(this, "Label5", "Volba detailů", 135);
-  t_detaily = make_slider(this, "t_detaily", 15, 129);
+  Label5 = make_label(this, "Label5", "Volba detailů", 16, 135);
+  t_detaily = make_track_bar(this, "t_detaily", 0, 15, 100, 129, 144, 25);
   e_detaily = make_echo(this, "e_detaily", 129);
 
   ch_kreslit = new QCheckBox(QString::fromUtf8("Kreslit vzorec"), this);
   ch_kreslit->setObjectName("ch_kreslit");
   place(ch_kreslit, 16, 160, 150, 17);
 
-  OKBtn = make_button(this, "OKBtn", "OK", 62);
+  OKBtn = make_push_button(this, "OKBtn", "OK", 62, 192);
   OKBtn->setDefault(true);
-  CancelBtn = make_button(this, "CancelBtn", "Cancel", 150);
+  CancelBtn = make_push_button(this, "CancelBtn", "Cancel", 150, 192);
 
   QWidget* tab_order[] = {e_vzorec, e_jmeno, t_sirkapera, t_detaily, ch_kreslit, OKBtn,
                           CancelBtn};

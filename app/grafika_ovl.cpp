@@ -81,15 +81,6 @@ QToolButton* make_glyph_button(QWidget* parent, const char* name, Glyph glyph, i
   return button;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const char* caption, int left, int top) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(name);
-  label->setFont(bold(parent->font()));
-  label->adjustSize();
-  label->move(left, top);
-  return label;
-}
-
 QLineEdit* make_view_field(QWidget* parent, const char* name, const char* text, int left, int top,
                            int width) {
   auto* field = new QLineEdit(QString::fromUtf8(text), parent);

@@ -20,24 +20,6 @@
 
 namespace {
 
-QLabel* make_bold_label(QWidget* parent, const char* name, const char* caption, int left,
-                        int top) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(name);
-  label->setFont(bold(parent->font()));
-  label->adjustSize();
-  label->move(left, top);
-  return label;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left,
-                         int top, int width, int height) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  place(button, left, top, width, height);
-  return button;
-}
-
 // The parameter of a row key: its kind when the key is one character of a parameter whose
 // node exists, else 0.
 int32_t parameter_kind_of_key(const QString& key) {
@@ -65,14 +47,14 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent) {
   setFont(ui_font(11));
   make_tool_window(this, QSize(119, 81), ToolWindowSize::fixed, true);
 
-  b_pridej = make_button(this, "b_pridej", "přidej funkci", 0, 0, 75, 25);
-  b_vypis = make_button(this, "b_vypis", "vypis", 76, 0, 43, 25);
-  e_bod_label = make_bold_label(this, "e_bod_label", "Zvolený bod", 8, 36);
+  b_pridej = make_push_button(this, "b_pridej", "přidej funkci", 0, 0, 75, 25);
+  b_vypis = make_push_button(this, "b_vypis", "vypis", 76, 0, 43, 25);
+  e_bod_label = make_label(this, "e_bod_label", "Zvolený bod", 8, 36);
   e_bod = new QLineEdit(QStringLiteral("0"), this);
   e_bod->setObjectName("e_bod");
   place(e_bod, 8, 52, 103, 21);
   // Below the design client area: seen once the editor has made the window taller.
-  Label1 = make_bold_label(this, "Label1", "Hodnoty parametrů", 8, 83);
+  Label1 = make_label(this, "Label1", "Hodnoty parametrů", 8, 83);
   parametry_hod = new TValueListEditor(this);
   parametry_hod->setObjectName("parametry_hod");
   place(parametry_hod, 0, 100, 129, 105);

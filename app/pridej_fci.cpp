@@ -22,28 +22,6 @@
 #include "windows.h"
 #include "zasfce.h"
 
-namespace {
-
-QLabel* make_bold_label(QWidget* parent, const char* name, const char* caption, int left,
-                        int top) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(name);
-  label->setFont(bold(parent->font()));
-  label->adjustSize();
-  label->move(left, top);
-  return label;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left,
-                         int top) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  place(button, left, top, 75, 25);
-  return button;
-}
-
-}  // namespace
-
 Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
   setObjectName("pridani_fce");
   setWindowTitle(QString::fromUtf8("Přidej funkci"));
@@ -61,12 +39,12 @@ Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
   e_vzorec->setFont(with_pixel_size(font(), 13));
   place(e_vzorec, 8, 8, 297, 24);
 
-  Label1 = make_bold_label(this, "Label1", "Jméno funkce", 16, 54);
+  Label1 = make_label(this, "Label1", "Jméno funkce", 16, 54);
   e_jmeno = new QLineEdit(this);
   e_jmeno->setObjectName("e_jmeno");
   place(e_jmeno, 104, 50, 193, 21);
 
-  Label2 = make_bold_label(this, "Label2", "Šířka pera:", 16, 86);
+  Label2 = make_label(this, "Label2", "Šířka pera:", 16, 86);
   t_sirkapera = new QSlider(Qt::Horizontal, this);
   t_sirkapera->setObjectName("t_sirkapera");
   t_sirkapera->setRange(0, 5);
@@ -77,14 +55,14 @@ Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
   e_sirkapera = make_echo_field(this, "e_sirkapera", QStringLiteral("2"));
   place(e_sirkapera, 256, 82, 25, 21);
 
-  Label3 = make_bold_label(this, "Label3", "Barva pera", 16, 118);
+  Label3 = make_label(this, "Label3", "Barva pera", 16, 118);
   i_barva = new TColorSwatch(this);
   i_barva->setObjectName("i_barva");
   place(i_barva, 104, 112, 33, 25);
 
-  OKBtn = make_button(this, "OKBtn", "OK", 79, 154);
+  OKBtn = make_push_button(this, "OKBtn", "OK", 79, 154);
   OKBtn->setDefault(true);
-  CancelBtn = make_button(this, "CancelBtn", "Cancel", 159, 154);
+  CancelBtn = make_push_button(this, "CancelBtn", "Cancel", 159, 154);
 
   setTabOrder(e_vzorec, e_jmeno);
   setTabOrder(e_jmeno, t_sirkapera);

@@ -61,34 +61,6 @@ QFrame* make_frame(QWidget* parent, const char* name, int left, int top, int wid
   return frame;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, const char* caption, int left, int top,
-                   bool is_bold) {
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setObjectName(name);
-  if (is_bold) label->setFont(bold(parent->font()));
-  label->adjustSize();
-  label->move(left, top);
-  return label;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left,
-                         int top, int width) {
-  auto* button = make<QPushButton>(parent, name, left, top, width, 25);
-  button->setText(QString::fromUtf8(caption));
-  return button;
-}
-
-QSlider* make_slider(QWidget* parent, const char* name, int low, int high, int left, int top,
-                     int width, int height) {
-  auto* slider = make<QSlider>(parent, name, left, top, width, height);
-  slider->setOrientation(Qt::Horizontal);
-  slider->setRange(low, high);
-  slider->setPageStep(1);
-  slider->setTickPosition(QSlider::TicksBelow);
-  slider->setTickInterval(1);
-  return slider;
-}
-
 QLineEdit* make_echo(QWidget* parent, const char* name, const char* text, int left, int top,
                      int width) {
   QLineEdit* echo = make_echo_field(parent, name, QString::fromUtf8(text));
@@ -150,30 +122,30 @@ void Tfunkce_upravy::build_upper_part() {
   e_jmeno = make<QLineEdit>(this, "e_jmeno", 104, 72, 161, 21);
 
   Label3 = make_label(this, "Label3", "Śířka a barva pera", 11, 104, true);
-  t_sirkapera = make_slider(this, "t_sirkapera", 0, 5, 16, 118, 81, 25);
+  t_sirkapera = make_track_bar(this, "t_sirkapera", 0, 5, 16, 118, 81, 25);
   e_sirkapera = make_echo(this, "e_sirkapera", "1", 103, 120, 26);
   i_barva = make<TColorSwatch>(this, "i_barva", 23, 148, 105, 20);
 
   Label4 = make_label(this, "Label4", "Nastavení detailů", 145, 105, true);
-  t_detaily = make_slider(this, "t_detaily", 0, 15, 145, 118, 96, 25);
+  t_detaily = make_track_bar(this, "t_detaily", 0, 15, 145, 118, 96, 25);
   e_detaily = make_echo(this, "e_detaily", "0", 240, 120, 21);
   l_detaily = make_label(this, "l_detaily", detail_level_word(0), 154, 150, false);
 
   c_kr_vzorec = make<QCheckBox>(this, "c_kr_vzorec", 22, 187, 91, 17);
   c_kr_vzorec->setText(QString::fromUtf8("Kreslit vzorec"));
-  b_derivace = make_button(this, "b_derivace", "Derivuj", 120, 181, 73);
-  b_smaz = make_button(this, "b_smaz", "Smaž funkci", 200, 181, 67);
+  b_derivace = make_push_button(this, "b_derivace", "Derivuj", 120, 181, 73);
+  b_smaz = make_push_button(this, "b_smaz", "Smaž funkci", 200, 181, 67);
 }
 
 void Tfunkce_upravy::build_point_commands() {
   Bevel4 = make_frame(this, "Bevel4", 2, 216, 271, 89);
   Label5 = make_label(this, "Label5", "Zvol akci ve zvoleném bodě", 8, 224, true);
-  b_hodnota = make_button(this, "b_hodnota", "Spočíst hodnotu", 8, 240, 121);
-  b_taylor = make_button(this, "b_taylor", "Taylorův polynom", 136, 240, 97);
+  b_hodnota = make_push_button(this, "b_hodnota", "Spočíst hodnotu", 8, 240, 121);
+  b_taylor = make_push_button(this, "b_taylor", "Taylorův polynom", 136, 240, 97);
   e_taylor = make_echo(this, "e_taylor", "2", 240, 240, 25);
-  b_tecna = make_button(this, "b_tecna", "Vytvořit tečnu", 8, 272, 121);
+  b_tecna = make_push_button(this, "b_tecna", "Vytvořit tečnu", 8, 272, 121);
   Label6 = make_label(this, "Label6", "Stupeň", 136, 277, true);
-  t_taylor = make_slider(this, "t_taylor", 1, 10, 177, 272, 88, 31);
+  t_taylor = make_track_bar(this, "t_taylor", 1, 10, 177, 272, 88, 31);
   t_taylor->setValue(2);
 }
 

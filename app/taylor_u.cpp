@@ -25,13 +25,6 @@ class THourglass {
   THourglass& operator=(const THourglass&) = delete;
 };
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
-  place(button, left, 56, 75, 25);
-  return button;
-}
-
 }  // namespace
 
 TTaylor_f::TTaylor_f(QWidget* parent) : QDialog(parent) {
@@ -58,8 +51,8 @@ TTaylor_f::TTaylor_f(QWidget* parent) : QDialog(parent) {
   e_taylor = make_echo_field(this, "e_taylor", QStringLiteral("2"));
   place(e_taylor, 186, 13, 25, 21);
 
-  b_OK = make_button(this, "b_OK", "Vytvoř", 32);
-  b_storno = make_button(this, "b_storno", "Storno", 136);
+  b_OK = make_push_button(this, "b_OK", "Vytvoř", 32, 56);
+  b_storno = make_push_button(this, "b_storno", "Storno", 136, 56);
   setTabOrder(t_taylor, b_OK);
   setTabOrder(b_OK, b_storno);
 

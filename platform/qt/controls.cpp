@@ -313,3 +313,37 @@ QLineEdit* make_echo_field(QWidget* parent, const char* name, const QString& tex
   field->setFont(font);
   return field;
 }
+
+QLabel* make_label(QWidget* parent, const char* name, const char* caption, int left, int top,
+                   bool is_bold) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  label->setObjectName(name);
+  if (is_bold) {
+    QFont font = parent->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
+  label->adjustSize();
+  label->move(left, top);
+  return label;
+}
+
+QPushButton* make_push_button(QWidget* parent, const char* name, const char* caption, int left,
+                              int top, int width, int height) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  place(button, left, top, width, height);
+  return button;
+}
+
+QSlider* make_track_bar(QWidget* parent, const char* name, int low, int high, int left, int top,
+                        int width, int height) {
+  auto* slider = new QSlider(Qt::Horizontal, parent);
+  slider->setObjectName(name);
+  slider->setRange(low, high);
+  slider->setPageStep(1);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setTickInterval(1);
+  place(slider, left, top, width, height);
+  return slider;
+}

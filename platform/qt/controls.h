@@ -14,6 +14,9 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -133,3 +136,12 @@ class TColorSwatch : public QWidget {
 void place(QWidget* control, int left, int top, int width, int height);
 // A display-only edit field: disabled, bold, showing this text.
 QLineEdit* make_echo_field(QWidget* parent, const char* name, const QString& text);
+// A label at (left, top) whose size follows its caption (UTF-8); bold unless told otherwise.
+QLabel* make_label(QWidget* parent, const char* name, const char* caption, int left, int top,
+                   bool is_bold = true);
+// A push button with its caption (UTF-8), placed as designed.
+QPushButton* make_push_button(QWidget* parent, const char* name, const char* caption, int left,
+                              int top, int width = 75, int height = 25);
+// A horizontal slider from low to high with a tick at every step, placed as designed.
+QSlider* make_track_bar(QWidget* parent, const char* name, int low, int high, int left, int top,
+                        int width, int height);
