@@ -1,6 +1,9 @@
 #include "pomoc_u.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "controls.h"
 #include "windows.h"
@@ -16,4 +19,20 @@ Tpomoc::Tpomoc(QWidget* parent) : QWidget(parent) {
   browser->setObjectName("browser");
   browser->setOpenLinks(true);
   place(browser, 6, 8, 621, 384);
+}
+
+void Tpomoc::Navigate(const QString& address) {
+  address_ = address;
+  // Two separators side by side (a page below the root) name one folder, not a network host.
+  const QString file = QDir::cleanPath(address);
+  if (!QFileInfo(file).isFile()) {
+    browser->setHtml(QString::fromUtf8("<p>Stránka nebyla nalezena: %1</p>").arg(address.toHtmlEscaped()));
+    return;
+  }
+  const QUrl page = QUrl::fromLocalFile(file);
+  if (browser->source() == page) {
+    browser->reload();
+  } else {
+    browser->setSource(page);
+  }
 }
