@@ -2,6 +2,7 @@
 // size and their return, the failures, and the bitmap's file name rules.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -264,13 +265,14 @@ TEST_F(PrintAndExport, AnEmptyDocumentSavesTheFrameAndACancelWritesNothing) {
 
 TEST_F(PrintAndExport, APathThatCannotBeWrittenIsReportedAfterTheMessageLine) {
   QTemporaryDir dir;
-  const QString target = dir.filePath("no-such-folder/bild.bmp");
-  answer_save_dialog(target);
+  const QString target = dir.filePath("bild.bmp");
+  ASSERT_TRUE(QDir().mkpath(target));  // a folder of the target's name: no file can be made
+  answer_save_dialog(dir.filePath("bild"));
   forms::Form1->UlojakoBMP1->trigger();
   EXPECT_EQ(message_lines().last(), QString::fromUtf8("> obrazek uložen do ") + target);
   ASSERT_EQ(error_dialogs.size(), 1u);
   EXPECT_EQ(error_dialogs[0], "Cannot create file \"" + target.toStdString() + "\".");
-  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
 }  // namespace
