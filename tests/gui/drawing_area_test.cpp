@@ -121,6 +121,18 @@ TEST_F(DrawingArea, APressWithACentreThatIsNoNumberChangesNothing) {
   EXPECT_EQ(chosen_point(), first_press_point);
 }
 
+TEST_F(DrawingArea, AfterARedrawWithAUnitLengthOf0APressFailsAsTheDrawingDid) {
+  forms::grafika->e_jednotka->setText("0");
+  click(forms::grafika->b_kresli_graf);
+  ASSERT_EQ(error_dialogs, std::vector<std::string>{"Floating point division by zero"});
+  forms::main->e_bod->setText("3");
+  press(Qt::RightButton, {middle_column() + 5, 40});
+  EXPECT_EQ(error_dialogs.size(), 2u);
+  EXPECT_EQ(error_dialogs.back(), "Floating point division by zero");
+  EXPECT_EQ(chosen_point(), "3");  // no "INF" written
+  EXPECT_FALSE(menu().isVisible());
+}
+
 TEST_F(DrawingArea, PosunStredMovesTheCentreToThePressRoundedToHundredthsAndRedraws) {
   struct Case {
     const char* centre_x;
