@@ -8,7 +8,7 @@
 int run_program(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ralvex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Ralvex"));
+  // No display name: Qt would append it to every window's caption.
   // Only closing the main window ends the program; a tool window's close button hides it.
   QApplication::setQuitOnLastWindowClosed(false);
   start_program();
