@@ -149,4 +149,16 @@ TEST_F(View, AFieldHoldingNoNumberShowsTheErrorAndKeepsWhatWasAlreadyWritten) {
             std::vector<std::string>({"'0.5' is not a valid floating point value"}));
 }
 
+TEST_F(View, PanAfterARedrawAtUnitZeroReportsTheDivisionAndLeavesTheCentre) {
+  g().e_jednotka->setText("0");
+  QTest::mouseClick(g().b_kresli_graf, Qt::LeftButton);
+  error_dialogs.clear();
+  for (QToolButton* button : {g().bi_nahoru, g().bi_dolu, g().bi_doleva, g().bi_doprava}) {
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(g().e_stredx->text(), "0");
+  EXPECT_EQ(g().e_stredy->text(), "0");
+  EXPECT_EQ(error_dialogs, std::vector<std::string>(4, "Floating point division by zero"));
+}
+
 }  // namespace
