@@ -293,6 +293,7 @@ void TForm1::build_menus() {
   Seznamfunkc1 = make_action(Plocha1, "Seznamfunkc1", "Seznam funkcí", Qt::CTRL | Qt::Key_F);
 
   Pomoc1 = make_menu(bar, "Pomoc1", "Pomoc");
+  Pomoc1->setSeparatorsCollapsible(false);  // Qt would hide the separator that opens the menu
   N3 = make_separator(Pomoc1, "N3");
   Oprogramu1 = make_action(Pomoc1, "Oprogramu1", "O programu");
   Manul1 = make_action(Pomoc1, "Manul1", "Manuál", Qt::Key_F1);

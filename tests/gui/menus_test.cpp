@@ -96,6 +96,8 @@ TEST_F(Menus, TheMainMenuHoldsEveryItemWithItsCaptionShortcutIconAndStartState) 
       SCOPED_TRACE(line.name);
       EXPECT_EQ(item->objectName(), line.name);
       EXPECT_EQ(item->isSeparator(), *line.caption == '\0');
+      // Every line is drawn, a separator that opens the menu included.
+      EXPECT_FALSE(tops[m]->menu()->actionGeometry(item).isEmpty());
       EXPECT_EQ(item->text(), QString::fromUtf8(line.caption));
       EXPECT_EQ(item->shortcut(), line.shortcut);
       EXPECT_EQ(item->isEnabled(), line.enabled);
