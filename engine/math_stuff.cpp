@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -53,10 +54,12 @@ bool read_number(const std::string& text, std::size_t& i, double& value) {
   i = fraction_end;
   const std::size_t fraction_digits = fraction_end - fraction_begin;
   if (fraction_digits > kMaxFractionDigits) return false;
-  double fraction = 0;
-  std::from_chars(text.data() + fraction_begin, text.data() + fraction_end, fraction);
-  const long double scaled = static_cast<long double>(fraction) /
-                             std::pow(10.0L, static_cast<long double>(fraction_digits));
+  // The fraction digits are read as one integer in extended precision: rounding them to a
+  // double first would round the number twice and could miss its nearest double.
+  const std::string fraction_text = text.substr(fraction_begin, fraction_digits);
+  const long double fraction = std::strtold(fraction_text.c_str(), nullptr);
+  const long double scaled =
+      fraction / std::pow(10.0L, static_cast<long double>(fraction_digits));
   value = static_cast<double>(static_cast<long double>(whole) + scaled);
   return true;
 }

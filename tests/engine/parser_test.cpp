@@ -151,6 +151,21 @@ TEST_F(Parser, NumberValueIsWholePartPlusFractionOverItsPowerOfTen) {
   }
 }
 
+TEST_F(Parser, LongFractionIsReadAsOneIntegerNotRoundedToADoubleFirst) {
+  // Each of these lies nearer to the expected double than to the one that the fraction digits,
+  // rounded to a double before the division, would give.
+  int32_t error = 0;
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, double>>{
+           {"4.9994899570580001", 4.9994899570580005},
+           {"649.962042287104225177", 649.96204228710428},
+           {"5.6689633004253052442", 5.6689633004253048}}) {
+    TNodeRef tree = parse_formula(text, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(tree->node->value, expected) << text;
+    free_tree(tree);
+  }
+}
+
 TEST_F(Parser, TheVariableAndAParameterAloneAreTheirSharedCells) {
   int32_t error = 0;
   TNodeRef tree = parse_formula("x", error);
