@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -491,9 +490,6 @@ void TForm1::UlojakoBMP1Click(QObject*) {
   if (ShowModal(*SaveDialog1) != QDialog::Accepted) return;
   const QStringList chosen = SaveDialog1->selectedFiles();
   if (chosen.isEmpty()) return;
-  // The folder browsed to stays the working directory, below which the help pages are looked
-  // for from now on.
-  QDir::setCurrent(QFileInfo(chosen.first()).absolutePath());
   QString target = chosen.first();
   if (!target.endsWith(QStringLiteral(".bmp"), Qt::CaseSensitive)) target += QStringLiteral(".bmp");
   error_box->add_line(QString::fromUtf8("> obrazek uložen do ") + QDir::toNativeSeparators(target));

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-#include "pomoc_u.h"
 #include "window_helpers.h"
 #include "windows.h"
 #include "zasfce.h"
@@ -262,22 +261,6 @@ TEST_F(PrintAndExport, AnEmptyDocumentSavesTheFrameAndACancelWritesNothing) {
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
             picture().convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(saved.pixel(0, 0) & 0xFFFFFF, 0u);  // the frame's black border
-}
-
-TEST_F(PrintAndExport, TheFolderOfTheSavedPictureBecomesTheWorkingDirectoryOfTheHelpPages) {
-  const QString started_in = QDir::currentPath();
-  QTemporaryDir dir;
-  const QString folder = QFileInfo(dir.path()).canonicalFilePath();
-  answer_save_dialog(std::nullopt);
-  forms::Form1->UlojakoBMP1->trigger();
-  EXPECT_EQ(QDir::currentPath(), started_in);  // a cancel moves nothing
-
-  answer_save_dialog(folder + "/bild");
-  forms::Form1->UlojakoBMP1->trigger();
-  EXPECT_EQ(QDir::currentPath(), folder);
-  forms::Form1->Manul1->trigger();
-  EXPECT_EQ(forms::pomoc->address(), folder + "/manual/manual.htm");
-  QDir::setCurrent(started_in);
 }
 
 TEST_F(PrintAndExport, APathThatCannotBeWrittenIsReportedAfterTheMessageLine) {
