@@ -1,6 +1,7 @@
 #include "dorvanka.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -50,6 +51,8 @@ int32_t popup_y = 0;
 namespace {
 
 constexpr int kToolBarHeight = 29;
+constexpr int kToolButtonWidth = 23;  // the toolbar's button size as designed
+constexpr int kToolButtonHeight = 22;
 
 QAction* make_action(QMenu* menu, const char* name, const char* caption,
                      const QKeySequence& shortcut = {}, std::optional<TIcon> icon = {}) {
@@ -107,6 +110,7 @@ QToolButton* make_tool_button(QToolBar* bar, const char* name, QAction* action) 
   button->setDefaultAction(action);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIconSize(QSize(kIconSize, kIconSize));
+  button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
   bar->addWidget(button);
   return button;
 }
@@ -384,6 +388,11 @@ void TForm1::build_toolbar() {
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->setIconSize(QSize(kIconSize, kIconSize));
+  // Items side by side with no spacing or margin, so the combo box stands at left 128 as
+  // designed: a gap of 8, three buttons, a gap of 20, one button and a gap of 8.
+  ToolBar1->setContentsMargins(0, 0, 0, 0);
+  ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+  ToolBar1->layout()->setSpacing(0);
   place(ToolBar1, 0, 0, width(), kToolBarHeight);
 
   add_gap(ToolBar1, "ToolButton1", 8);

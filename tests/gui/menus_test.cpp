@@ -135,7 +135,8 @@ TEST_F(Menus, TheToolbarShowsItsItemsIconsOnlyInTheirOrderAndState) {
     left_of_previous = b.button->x();
   }
   EXPECT_EQ(form.ToolBar1->height(), 29);
-  EXPECT_GT(form.c_seznam_fci->x(), form.ToolButton6->x());
+  EXPECT_EQ(form.c_seznam_fci->x(), 128);
+  EXPECT_EQ(form.c_seznam_fci->width(), 145);
   EXPECT_LT(form.c_seznam_fci->x(), form.ToolButton14->x());
 }
 
