@@ -224,11 +224,6 @@ void write_number(QLineEdit* field, double value) {
 // To the nearest hundredth, an exact tie going to the even one.
 double round_to_hundredths(double value) { return std::nearbyint(value / 0.01) * 0.01; }
 
-double pixels_per_unit() {
-  // A unit length of 0 left by the last redraw: the division fails as the drawing's does.
-  if (scale.px_per_unit == 0.0) throw EZeroDivide();
-  return scale.px_per_unit;
-}
 
 void show_help_page(const char* page) {
   forms::pomoc->setVisible(true);
@@ -571,7 +566,8 @@ void TForm1::c_seznam_fciSelect(QObject*) {
 // holds it now and the scale of the last redraw.
 double TForm1::x_under_column(int32_t X) const {
   const double centre_x = number_in(forms::grafika->e_stredx);
-  return centre_x + static_cast<double>(X - platno->Width() / 2) / pixels_per_unit();
+  // A unit length of 0 left by the last redraw fails here as the drawing does.
+  return centre_x + FloatDivide(X - platno->Width() / 2, scale.px_per_unit);
 }
 
 void TForm1::platnoMouseDown(QObject*, TMouseButton Button, int32_t X, int32_t Y) {
@@ -595,9 +591,9 @@ void TForm1::Posusted1Click(QObject*) {
   // Rows grow downwards, y upwards.
   const int32_t h = platno->Height();
   const double centre_y = number_in(view.e_stredy);
+  const double rows_above_middle = h - popup_y - h / 2;
   write_number(view.e_stredy,
-               round_to_hundredths(centre_y + static_cast<double>(h - popup_y - h / 2) /
-                                                  pixels_per_unit()));
+               round_to_hundredths(centre_y + FloatDivide(rows_above_middle, scale.px_per_unit)));
   view.b_kresli_grafClick(this);
 }
 

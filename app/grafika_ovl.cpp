@@ -177,8 +177,7 @@ void Tgrafika::zoom(double factor) {
 
 void Tgrafika::pan(QLineEdit* field, int direction) {
   // A unit length of 0 left by the last redraw: the division fails before the field is touched.
-  if (scale.unit_cm == 0.0) throw EZeroDivide();
-  const double step = 1.0 / scale.unit_cm;
+  const double step = FloatDivide(1.0, scale.unit_cm);
   write_number(field, number_in(field) + direction * step);
   b_kresli_grafClick(this);
 }

@@ -36,12 +36,6 @@ class Hourglass {
   }
 };
 
-// A floating-point division that raises the platform's error where the divisor is 0.
-double divide(double dividend, double divisor) {
-  if (divisor == 0.0) throw EZeroDivide();
-  return dividend / divisor;
-}
-
 // Rounding to the nearest integer, ties to even, held to the 32-bit range.
 int32_t round_to_int(double value) {
   constexpr double kLow = std::numeric_limits<int32_t>::min();
@@ -63,7 +57,7 @@ int64_t density_bound(int32_t width) {
 int32_t curve_density(const Tvyraz& entry, double k, int32_t width) {
   const int64_t bound = density_bound(width);
   if (entry.detail > 0) return static_cast<int32_t>(std::min<int64_t>(entry.detail, bound));
-  const double automatic = std::nearbyint(divide(100.0, k));
+  const double automatic = std::nearbyint(FloatDivide(100.0, k));
   if (automatic == 0.0) return 1;
   return static_cast<int32_t>(std::clamp(automatic, -static_cast<double>(bound),
                                          static_cast<double>(bound)));
@@ -216,7 +210,7 @@ void draw_axis_values(const TPictureFrame& frame, TCanvas& surface) {
   surface.TextOut(cx - surface.TextWidth(centre_left), label_top, centre_left);
   surface.TextOut(cx + surface.TextWidth(" "), label_top, " " + FloatToStr(frame.centre_y) + "]");
 
-  const double u = divide(1.0, scale.unit_cm);  // coordinate units per centimetre
+  const double u = FloatDivide(1.0, scale.unit_cm);  // coordinate units per centimetre
 
   double d = p;
   int32_t n = 1;

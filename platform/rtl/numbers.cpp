@@ -191,3 +191,8 @@ double StrToFloat(const std::string& text) {
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+double FloatDivide(double dividend, double divisor) {
+  if (divisor == 0.0) throw EZeroDivide();
+  return dividend / divisor;
+}

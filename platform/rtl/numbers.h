@@ -18,3 +18,6 @@ std::string FloatToStr(double value);
 double StrToFloat(const std::string& text);
 
 std::string IntToStr(int64_t value);
+
+// The floating-point division of the run-time library: a divisor of 0 raises EZeroDivide.
+double FloatDivide(double dividend, double divisor);
