@@ -136,7 +136,8 @@ Tgrafika::Tgrafika(QWidget* parent) : QWidget(parent) {
   Label1 = make_label(this, "Label1", "jednotka: ", 11, 191);
   e_jednotka = make_view_field(this, "e_jednotka", "1", 72, 185, 41);
   c_osy = make_switch(this, "c_osy", "Kreslit mžížkování", 8, 216, 113);
-  c_cisla = make_switch(this, "c_cisla", "Hodnoty na osách", 8, 240, 105);
+  // 4 pixels wider than at first: at 105 the caption lost its last letter.
+  c_cisla = make_switch(this, "c_cisla", "Hodnoty na osách", 8, 240, 109);
 
   QWidget* tab_order[] = {e_jednotka, e_stredx, e_stredy, bi_plus,  bi_min,  bi_nahoru,    bi_doleva,
                           bi_doprava, bi_dolu,  bi_stred, c_osy,    c_cisla, b_kresli_graf};
