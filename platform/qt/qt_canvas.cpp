@@ -51,6 +51,7 @@ QPainter* TPainterCanvas::Painter() {
     if (!painter_.begin(device_)) return nullptr;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    PainterBegun(painter_);
   }
   return &painter_;
 }
@@ -355,10 +356,17 @@ TPrinterCanvas::~TPrinterCanvas() { EndDoc(); }
 int32_t TPrinterCanvas::PageWidth() const { return printer_->width(); }
 int32_t TPrinterCanvas::PageHeight() const { return printer_->height(); }
 
+// On the printer a 1-pixel line or outline runs through the middle of its pixel row, so a
+// rectangle over the page's last row ends half a pixel before PageHeight; the clip ends there
+// too, so that no sliver of a stroke cut at the page's edge shows beside it.
+void TPrinterCanvas::PainterBegun(QPainter& painter) {
+  painter.setClipRect(QRectF(0, 0, PageWidth() - 0.5, PageHeight() - 0.5));
+}
+
 bool TPrinterCanvas::NewPage() {
   FlushPending();
   if (Painter() == nullptr) return false;
-  return printer_->newPage();
+  return printer_->newPage();  // the painter keeps its clip on the new page
 }
 
 void TPrinterCanvas::EndDoc() { EndPainting(); }

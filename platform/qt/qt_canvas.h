@@ -53,6 +53,8 @@ class TPainterCanvas : public TCanvas {
   // Ends the painter (after FlushPending), so that the device can be read or replaced.
   void EndPainting();
   void SetDevice(QPaintDevice* device);
+  // Runs each time the painter has begun on the device.
+  virtual void PainterBegun(QPainter& /*painter*/) {}
 
  private:
   void AppendToPolyline(QPoint point);
@@ -91,7 +93,9 @@ class TImageCanvas : public TPainterCanvas {
 };
 
 // The surface of a printer's pages, in the printer's device pixels (its resolution). The job
-// starts with the first drawing and ends with EndDoc (or the destructor).
+// starts with the first drawing and ends with EndDoc (or the destructor). Drawing is clipped to
+// the page (the printable area, 0, 0 to PageWidth, PageHeight): nothing reaches the paper's
+// margins.
 class TPrinterCanvas : public TPainterCanvas {
  public:
   explicit TPrinterCanvas(QPrinter* printer);
@@ -103,6 +107,9 @@ class TPrinterCanvas : public TPainterCanvas {
   bool NewPage();
   // Finishes the job.
   void EndDoc();
+
+ protected:
+  void PainterBegun(QPainter& painter) override;
 
  private:
   QPrinter* printer_;

@@ -35,18 +35,30 @@ class PrintAndExport : public WindowsFixture {
     WindowsFixture::TearDown();
   }
 
-  // Prints into this PDF file: A4 at 300 dpi, the whole sheet as the page.
-  void print_into(const QString& pdf) {
-    set_printer_source([this, pdf] {
+  // Prints into this PDF file: A4 at 300 dpi, the whole sheet as the page, or the sheet less
+  // the printer's default margins.
+  void print_into(const QString& pdf, bool whole_sheet = true) {
+    set_printer_source([this, pdf, whole_sheet] {
       seen = PrintState{text_size, scale.dpi, scale.unit_cm};
-      auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      printer->setOutputFormat(QPrinter::PdfFormat);
-      printer->setOutputFileName(pdf);
-      printer->setResolution(300);
-      printer->setPageSize(QPageSize(QPageSize::A4));
-      printer->setFullPage(true);
-      return printer;
+      return pdf_printer(pdf, whole_sheet);
     });
+  }
+
+  static std::unique_ptr<QPrinter> pdf_printer(const QString& pdf, bool whole_sheet) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    printer->setResolution(300);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setFullPage(whole_sheet);
+    return printer;
+  }
+
+  // The page the print draws on at the default margins, in pixels of the landscape sheet.
+  static QRect printable_area() {
+    const std::unique_ptr<QPrinter> printer = pdf_printer(QString(), false);
+    printer->setPageOrientation(QPageLayout::Landscape);
+    return printer->pageRect(QPrinter::DevicePixel).toRect();
   }
 
   // Answers the next save dialog with this path, or cancels it.
@@ -163,6 +175,38 @@ TEST_F(PrintAndExport, PrintsOneLandscapePageAtThePrintScaleAndRestoresTheScreen
   EXPECT_TRUE(dark_near(page, middle_column + 236, 103, 4));
   EXPECT_TRUE(white_rows(page, 100, page.width() - 100, 0, 100));
   EXPECT_TRUE(white_rows(page, 100, page.width() - 100, page.height() - 100, page.height()));
+}
+
+// With the printer's default margins the page is the printable area inside them: curves that
+// leave the picture at its top and bottom are covered in white above and below it, and nothing
+// reaches the paper's margins.
+TEST_F(PrintAndExport, AtTheDefaultMarginsNothingIsPrintedAboveOrBelowThePictureOrInTheMargins) {
+  add_function("1000*(x - 3)");  // steep: leaves the picture at its top and bottom edges
+  add_function("tg(x)");         // poles: strokes far above and below the picture
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("print.pdf");
+  print_into(pdf, false);
+
+  forms::Form1->isk1->trigger();
+
+  EXPECT_TRUE(error_dialogs.empty());
+  const QImage sheet = render_page(pdf);
+  if (sheet.isNull()) GTEST_SKIP() << "pdftoppm is not installed: the page's pixels go unchecked";
+  const QRect page = printable_area();
+  ASSERT_GT(page.top(), 0);  // the default margins are there
+  ASSERT_NEAR(sheet.width(), 3508, 2);
+  const QRect picture(page.left() + 100, page.top() + 100, page.width() - 200,
+                      page.height() - 200);
+  // Above and below the picture, from the sheet's edge, across the whole sheet.
+  EXPECT_TRUE(white_rows(sheet, 0, sheet.width(), 0, picture.top()));
+  EXPECT_TRUE(white_rows(sheet, 0, sheet.width(), picture.bottom() + 1, sheet.height()));
+  // The paper's left and right margins.
+  EXPECT_TRUE(white_rows(sheet, 0, page.left(), 0, sheet.height()));
+  EXPECT_TRUE(white_rows(sheet, page.right() + 1, sheet.width(), 0, sheet.height()));
+  // The curves reach the picture's top and bottom edges: they are cut there, not lost.
+  const int x3 = picture.left() + picture.width() / 2 + 3 * 118;
+  EXPECT_TRUE(dark_near(sheet, x3, picture.top() + 3, 4));
+  EXPECT_TRUE(dark_near(sheet, x3, picture.bottom() - 3, 4));
 }
 
 TEST_F(PrintAndExport, APrintThatFailsOrHasNothingToPrintLeavesEverythingAsItWas) {

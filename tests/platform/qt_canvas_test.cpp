@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <chrono>
@@ -406,6 +409,85 @@ TEST(PrinterCanvas, DrawsAPageIntoThePdfOfTheDefaultPrinter) {
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.read(5) == "%PDF-");
   EXPECT_GT(pdf.size(), 1000);
+}
+
+// One page of a PDF as a greyscale picture of the whole sheet at 300 dpi; null when poppler's
+// pdftoppm is not installed.
+QImage render_pdf_page(const QString& pdf, int page) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (tool.isEmpty()) return {};
+  const QString stem = pdf + QStringLiteral(".") + QString::number(page);
+  const QString number = QString::number(page);
+  QProcess::execute(tool, {"-r", "300", "-gray", "-png", "-f", number, "-l", number, "-singlefile",
+                           pdf, stem});
+  return QImage(stem + QStringLiteral(".png"));
+}
+
+bool white_outside(const QImage& sheet, const QRect& area) {
+  for (int y = 0; y < sheet.height(); ++y) {
+    for (int x = 0; x < sheet.width(); ++x) {
+      if (!area.contains(x, y) && qGray(sheet.pixel(x, y)) < 250) return false;
+    }
+  }
+  return true;
+}
+
+bool dark_at(const QImage& sheet, QPoint at) {
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      if (sheet.valid(at + QPoint(dx, dy)) && qGray(sheet.pixel(at + QPoint(dx, dy))) < 100) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whatever is drawn beyond the page, on every page, stays off the paper's margins, while what
+// lies on the page reaches up to its edges.
+TEST(PrinterCanvas, ClipsEveryPageToThePrintableArea) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("clipped.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setResolution(300);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();  // within the sheet
+  ASSERT_GT(page.left(), 0);  // the default margins
+  {
+    TPrinterCanvas canvas(&printer);
+    const int32_t w = canvas.PageWidth();
+    const int32_t h = canvas.PageHeight();
+    for (int sheet = 0; sheet < 2; ++sheet) {
+      if (sheet == 1) ASSERT_TRUE(canvas.NewPage());
+      canvas.SetPenWidth(1);
+      canvas.MoveTo(w / 2, -900);  // thin, from far above to far below
+      canvas.LineTo(w / 2, h + 900);
+      canvas.SetPenWidth(5);
+      canvas.MoveTo(-900, h / 2);  // wide, from far left to far right
+      canvas.LineTo(w + 900, h / 2);
+      canvas.SetBrushColor(clBlack);
+      canvas.Rectangle(-50, -50, 200, 200);         // over the top left corner
+      canvas.Ellipse(w - 100, h - 100, w + 100, h + 100);  // over the bottom right one
+      canvas.SetFontName("Arial");
+      canvas.SetFontHeight(-80);
+      canvas.TextOut(w / 3, -40, "Hodnoty");  // half above the page
+    }
+    canvas.EndDoc();
+  }
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    SCOPED_TRACE(sheet);
+    const QImage picture = render_pdf_page(path, sheet);
+    if (picture.isNull()) GTEST_SKIP() << "pdftoppm is not installed: the pages go unchecked";
+    EXPECT_TRUE(white_outside(picture, page));
+    EXPECT_TRUE(dark_at(picture, {page.center().x(), page.top() + 2}));
+    EXPECT_TRUE(dark_at(picture, {page.center().x(), page.bottom() - 2}));
+    EXPECT_TRUE(dark_at(picture, {page.left() + 2, page.center().y()}));
+    EXPECT_TRUE(dark_at(picture, {page.right() - 2, page.center().y()}));
+    EXPECT_TRUE(dark_at(picture, page.topLeft() + QPoint(2, 2)));
+    EXPECT_TRUE(dark_at(picture, page.bottomRight() - QPoint(2, 2)));
+  }
 }
 
 }  // namespace
