@@ -47,6 +47,7 @@ Tdialog_uprav::Tdialog_uprav(QWidget* parent) : QDialog(parent) {
   Label1 = make_label(this, "Label1", "Vzorec funkce", 16, 19);
   e_vzorec = new QLineEdit(this);
   e_vzorec->setObjectName("e_vzorec");
+  take_any_length(e_vzorec);
   e_vzorec->setFont(with_pixel_size(font(), 13));
   place(e_vzorec, 104, 15, 169, 21);
 

@@ -52,6 +52,7 @@ Tmain::Tmain(QWidget* parent) : QWidget(parent) {
   e_bod_label = make_label(this, "e_bod_label", "Zvolený bod", 8, 36);
   e_bod = new QLineEdit(QStringLiteral("0"), this);
   e_bod->setObjectName("e_bod");
+  take_any_length(e_bod);
   place(e_bod, 8, 52, 103, 21);
   // Below the design client area: seen once the editor has made the window taller.
   Label1 = make_label(this, "Label1", "Hodnoty parametrů", 8, 83);

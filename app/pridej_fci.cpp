@@ -36,6 +36,7 @@ Tpridani_fce::Tpridani_fce(QWidget* parent) : QDialog(parent) {
 
   e_vzorec = new QLineEdit(this);
   e_vzorec->setObjectName("e_vzorec");
+  take_any_length(e_vzorec);
   e_vzorec->setFont(with_pixel_size(font(), 13));
   place(e_vzorec, 8, 8, 297, 24);
 

@@ -118,6 +118,7 @@ void Tfunkce_upravy::build_upper_part() {
 
   Label1 = make_label(this, "Label1", "Vzorec funkce", 8, 48, false);
   e_vzorec = make<QLineEdit>(this, "e_vzorec", 104, 48, 161, 21);
+  take_any_length(e_vzorec);
   Label2 = make_label(this, "Label2", "Jméno funkce", 8, 72, false);
   e_jmeno = make<QLineEdit>(this, "e_jmeno", 104, 72, 161, 21);
 

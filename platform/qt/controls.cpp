@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <limits>
 
 #include "dialogs.h"
 
@@ -149,6 +150,14 @@ class ValueCellDelegate : public QStyledItemDelegate {
  public:
   explicit ValueCellDelegate(TValueListEditor* editor)
       : QStyledItemDelegate(editor), list_(editor) {}
+
+  // A value is a formula, of any length.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* cell_editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* field = qobject_cast<QLineEdit*>(cell_editor)) take_any_length(field);
+    return cell_editor;
+  }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -300,6 +309,8 @@ void TColorSwatch::resizeEvent(QResizeEvent*) {
 }
 
 // ---- small helpers ---------------------------------------------------------------------------
+void take_any_length(QLineEdit* field) { field->setMaxLength(std::numeric_limits<int>::max()); }
+
 void place(QWidget* control, int left, int top, int width, int height) {
   control->setGeometry(left, top, width, height);
 }

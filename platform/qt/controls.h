@@ -132,6 +132,9 @@ class TColorSwatch : public QWidget {
 };
 
 // ---- small helpers ---------------------------------------------------------------------------
+// Lets an edit field for formula text take a text of any length, typed or pasted (by default a
+// QLineEdit silently keeps only the first 32,767 characters).
+void take_any_length(QLineEdit* field);
 // Places a control in its parent's client area, as designed (left, top, width, height).
 void place(QWidget* control, int left, int top, int width, int height);
 // A display-only edit field: disabled, bold, showing this text.
