@@ -1,6 +1,7 @@
 #include "dorvanka.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QLayout>
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,12 +88,26 @@ QMenu* make_menu(QMenuBar* bar, const char* name, const char* caption) {
   return menu;
 }
 
-// A toolbar button runs its menu item at the press of the left button, not at the release.
+// A toolbar button runs its menu item at the press of the left button, not at the release, and
+// shows the item's picture unchanged while disabled.
 class TPressToolButton : public QToolButton {
  public:
   using QToolButton::QToolButton;
 
+  void show_item(QAction* item) {
+    setDefaultAction(item);
+    setIcon(same_when_disabled(item->icon()));
+  }
+
  protected:
+  // A change of the item (its enabled state) gives the button the item's icon again.
+  void actionEvent(QActionEvent* event) override {
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction()) {
+      setIcon(same_when_disabled(defaultAction()->icon()));
+    }
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     QAction* item = defaultAction();
     if (event->button() != Qt::LeftButton || item == nullptr) {
@@ -107,7 +122,7 @@ class TPressToolButton : public QToolButton {
 QToolButton* make_tool_button(QToolBar* bar, const char* name, QAction* action) {
   auto* button = new TPressToolButton(bar);
   button->setObjectName(name);
-  button->setDefaultAction(action);
+  button->show_item(action);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIconSize(QSize(kIconSize, kIconSize));
   button->setFixedSize(kToolButtonWidth, kToolButtonHeight);

@@ -105,3 +105,11 @@ QIcon make_icon(TIcon icon) {
 }  // namespace
 
 QIcon ImageList1(TIcon icon) { return make_icon(icon); }
+
+QIcon same_when_disabled(const QIcon& icon) {
+  QIcon result = icon;
+  for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+    result.addPixmap(icon.pixmap(kIconSize, QIcon::Normal, state), QIcon::Disabled, state);
+  }
+  return result;
+}

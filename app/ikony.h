@@ -22,3 +22,7 @@ constexpr int kIconSize = 16;
 
 // The picture at this position of the list.
 QIcon ImageList1(TIcon icon);
+
+// The same picture for the disabled look as for the enabled one, where Qt would grey it: the
+// toolbar's buttons show the list's one picture in both states.
+QIcon same_when_disabled(const QIcon& icon);

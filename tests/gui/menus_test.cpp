@@ -170,6 +170,35 @@ TEST_F(Menus, TheTenIconsAreDistinctGreyscalePicturesOnATransparentGround) {
   }
 }
 
+// The toolbar shows one picture per button, enabled or disabled: Qt's greyed disabled look is
+// not used.
+TEST_F(Menus, ADisabledToolbarButtonShowsTheSamePictureAsWhenEnabled) {
+  TForm1& form = *forms::Form1;
+  QToolButton* const function_buttons[] = {form.ToolButton14, form.ToolButton8, form.ToolButton9,
+                                           form.ToolButton11, form.ToolButton12};
+  std::vector<QImage> disabled;
+  for (QToolButton* button : function_buttons) {
+    ASSERT_FALSE(button->isEnabled());
+    disabled.push_back(button->grab().toImage());
+  }
+  add_function("x");  // enables them
+  add_function("x^2");
+  for (std::size_t i = 0; i < std::size(function_buttons); ++i) {
+    QToolButton* button = function_buttons[i];
+    SCOPED_TRACE(button->objectName().toStdString());
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->grab().toImage(), disabled[i]);
+    EXPECT_EQ(icon_image(button->icon()), icon_image(button->defaultAction()->icon()));
+  }
+  // And again after they have been disabled once more.
+  form.Novdokument1->trigger();
+  for (std::size_t i = 0; i < std::size(function_buttons); ++i) {
+    SCOPED_TRACE(function_buttons[i]->objectName().toStdString());
+    ASSERT_FALSE(function_buttons[i]->isEnabled());
+    EXPECT_EQ(function_buttons[i]->grab().toImage(), disabled[i]);
+  }
+}
+
 TEST_F(Menus, AToolbarButtonActsAtThePressAndADisabledOneNotAtAll) {
   TForm1& form = *forms::Form1;
   QSignalSpy redraws(form.Kresligraf1, &QAction::triggered);
