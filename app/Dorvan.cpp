@@ -4,6 +4,7 @@
 #include "dorvanka.h"
 #include "forms.h"
 #include "startup.h"
+#include "translations.h"
 
 int run_program(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -11,6 +12,7 @@ int run_program(int argc, char** argv) {
   // No display name: Qt would append it to every window's caption.
   // Only closing the main window ends the program; a tool window's close button hides it.
   QApplication::setQuitOnLastWindowClosed(false);
+  install_qt_translations();  // Qt's dialogs and standard buttons in the user's language
   start_program();
   forms::Form1->OnClosed = [] { QCoreApplication::quit(); };
   const int result = QApplication::exec();
