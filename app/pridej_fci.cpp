@@ -106,15 +106,17 @@ void Tpridani_fce::OKBtnClick(QObject*) {
     return;
   }
 
-  const QString name = e_jmeno->text();
+  // The items show the name as the document holds it, in the code page, as the legend and the
+  // listing do: a character outside it reads "?" everywhere.
+  const std::string name = utf8_to_cp1250(e_jmeno->text().toStdString());
+  const QString item_text = QString::fromStdString(cp1250_to_utf8(name));
   Tfunkce_upravy* list_window = forms::funkce_upravy;
   QComboBox* toolbar_combo = forms::Form1->c_seznam_fci;
-  const int index = combo_add_item(list_window->c_seznam, name);
+  const int index = combo_add_item(list_window->c_seznam, item_text);
   function_list->append_function(last_parsed, index, ColorDialog1.Color,
-                                 static_cast<uint8_t>(t_sirkapera->value()),
-                                 utf8_to_cp1250(name.toStdString()));
+                                 static_cast<uint8_t>(t_sirkapera->value()), name);
   list_window->c_seznam->setCurrentIndex(index);
-  combo_add_item(toolbar_combo, name);
+  combo_add_item(toolbar_combo, item_text);
   toolbar_combo->setCurrentIndex(index);
   enable_function_commands(true);
   list_window->c_seznamSelect(list_window->c_seznam);

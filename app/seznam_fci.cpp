@@ -241,8 +241,9 @@ void Tfunkce_upravy::c_kr_vzorecClick(QObject*) {
 
 void Tfunkce_upravy::e_jmenoKeyPress(QObject*, QChar& Key) {
   if (Key != QChar(13) || selected_function == nullptr) return;
-  const QString name = e_jmeno->text();
-  selected_function->name = utf8_to_cp1250(name.toStdString());
+  selected_function->name = utf8_to_cp1250(e_jmeno->text().toStdString());
+  // The name as the document holds it, as the legend and the listing show it.
+  const QString name = QString::fromStdString(cp1250_to_utf8(selected_function->name));
   c_seznam->setItemText(selected_function->index, name);
   c_seznam->setCurrentIndex(selected_function->index);
   combo_set_text(c_seznam, name);
