@@ -460,7 +460,9 @@ TEST(PrinterCanvas, ClipsEveryPageToThePrintableArea) {
     const int32_t w = canvas.PageWidth();
     const int32_t h = canvas.PageHeight();
     for (int sheet = 0; sheet < 2; ++sheet) {
-      if (sheet == 1) ASSERT_TRUE(canvas.NewPage());
+      if (sheet == 1) {
+        ASSERT_TRUE(canvas.NewPage());
+      }
       canvas.SetPenWidth(1);
       canvas.MoveTo(w / 2, -900);  // thin, from far above to far below
       canvas.LineTo(w / 2, h + 900);
@@ -479,7 +481,9 @@ TEST(PrinterCanvas, ClipsEveryPageToThePrintableArea) {
   for (int sheet = 1; sheet <= 2; ++sheet) {
     SCOPED_TRACE(sheet);
     const QImage picture = render_pdf_page(path, sheet);
-    if (picture.isNull()) GTEST_SKIP() << "pdftoppm is not installed: the pages go unchecked";
+    if (picture.isNull()) {
+      GTEST_SKIP() << "pdftoppm is not installed: the pages go unchecked";
+    }
     EXPECT_TRUE(white_outside(picture, page));
     EXPECT_TRUE(dark_at(picture, {page.center().x(), page.top() + 2}));
     EXPECT_TRUE(dark_at(picture, {page.center().x(), page.bottom() - 2}));
