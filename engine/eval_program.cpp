@@ -9,11 +9,17 @@
 namespace {
 
 using Op = TEvalProgram::Op;
+using Operands = TEvalProgram::Operands;
 using Instruction = TEvalProgram::Instruction;
+
+constexpr uint8_t handler_of(Op op, Operands operands) {
+  return static_cast<uint8_t>(static_cast<int>(op) * 3 + static_cast<int>(operands));
+}
 
 constexpr TNodeKind kKindOfOp[] = {
     kPlus, kMinus, kTimes, kDivide, kPower,
     kSin,  kCos,   kTg,    kAbs,    kLn,    kCotg, kArcsin, kArccos, kArctg, kArccotg, kSgn,
+    kPower, kPower, kPower,
 };
 
 constexpr TNodeKind kind_of(Op op) { return kKindOfOp[static_cast<int>(op)]; }
@@ -24,7 +30,23 @@ Op op_of(TNodeKind kind) {
 }
 
 constexpr bool needs_tolerance(Op op) {
-  return op == Op::divide || op == Op::power || op == Op::tg || op == Op::cotg || op == Op::sgn;
+  switch (op) {
+    case Op::divide:
+    case Op::power:
+    case Op::tg:
+    case Op::cotg:
+    case Op::sgn:
+    case Op::power_by_integer:
+    case Op::square:
+    case Op::cube: return true;
+    default: return false;
+  }
+}
+
+// The operators and functions whose value depends on nothing but their operands' values: a
+// node of them over constants is a constant.
+constexpr bool is_foldable(Op op) {
+  return !needs_tolerance(op) && op != Op::tg && op != Op::cotg && op != Op::sgn;
 }
 
 inline const Tprvek* operand(TNodeRef cell) { return cell != nullptr ? cell->node : nullptr; }
@@ -150,12 +172,25 @@ class TEvalProgramCompiler {
       a = first;
       if (evaluation::right_operand_first(kind)) std::swap(a, b);
     }
-    results_.push_back(instruction_slot(op_of(kind), a, b));
+    results_.push_back(instruction_slot(op_for(kind, b), a, b));
   }
 
-  uint32_t new_slot(double value, bool defined) {
+  // The operation of the kind; a power whose exponent is a whole constant gets one that skips
+  // the tests that the constant decides already.
+  Op op_for(TNodeKind kind, uint32_t right) const {
+    const Op op = op_of(kind);
+    if (op != Op::power || !is_constant_[right]) return op;
+    const double r = program_.values_[right];
+    if (!evaluation::is_whole_nonzero_exponent(r)) return op;
+    if (r == 2) return Op::square;
+    if (r == 3) return Op::cube;
+    return Op::power_by_integer;
+  }
+
+  uint32_t new_slot(double value, bool defined, bool constant = false) {
     program_.values_.push_back(value);
     program_.flags_.push_back(defined ? 1 : 0);
+    is_constant_.push_back(constant && defined);
     return static_cast<uint32_t>(program_.values_.size() - 1);
   }
 
@@ -170,7 +205,7 @@ class TEvalProgramCompiler {
 
   uint32_t constant_slot(double value) {
     const auto [place, added] = constants_.try_emplace(std::bit_cast<uint64_t>(value), 0);
-    if (added) place->second = new_slot(value, true);
+    if (added) place->second = new_slot(value, true, true);
     return place->second;
   }
 
@@ -184,19 +219,41 @@ class TEvalProgramCompiler {
   }
 
   uint32_t instruction_slot(Op op, uint32_t a, uint32_t b) {
+    if (is_foldable(op) && is_constant_[a] && is_constant_[b]) {
+      bool defined = true;
+      const double value = evaluation::node_rule(kind_of(op), program_.values_[a],
+                                                 program_.values_[b], [] { return 0.0; }, defined);
+      if (defined) return constant_slot(value);
+    }
     uint32_t* place = table_.find(op, a, b);
     if (*place != 0) return program_.code_[*place - 1].result;
     const uint32_t slot = new_slot(0.0, true);
-    program_.code_.push_back({op, slot, a, b});
+    program_.code_.push_back({op, Operands::in_slots, 0, slot, a, b});
+    set_operands(program_.code_.back());
     table_.record(place);
     if (needs_tolerance(op)) program_.uses_tolerance_ = true;
     return slot;
+  }
+
+  // Marks an operand computed by the instruction just before this one.
+  void set_operands(Instruction& in) const {
+    const std::vector<Instruction>& code = program_.code_;
+    if (code.size() >= 2) {
+      const uint32_t last = code[code.size() - 2].result;
+      if (in.a == last) {
+        in.operands = Operands::left_is_last;
+      } else if (in.b == last && evaluation::is_evaluated_operator(kind_of(in.op))) {
+        in.operands = Operands::right_is_last;
+      }
+    }
+    in.handler = handler_of(in.op, in.operands);
   }
 
   TEvalProgram& program_;
   InstructionTable table_;
   std::vector<Pending> pending_;
   std::vector<uint32_t> results_;  // slots of the operands compiled and not yet combined
+  std::vector<bool> is_constant_;  // per slot: a defined value known when compiling
   std::unordered_map<uint64_t, uint32_t> constants_;  // by the bits of the value
   std::unordered_map<const Tprvek*, uint32_t> live_leaves_;
   uint32_t undefined_slot_ = 0;
@@ -207,56 +264,106 @@ TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
   code_.shrink_to_fit();
+  tolerance_density_ = samples_per_pixel;
+  tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
+  tolerance_ = evaluation::current_zero_tolerance();
 }
 
 double TEvalProgram::evaluate(bool& ok) {
   if (!ok) return 0.0;
-  if (!has_undefined_constant_) {
-    bool defined = true;
-    const double value = evaluate_all_defined(defined);
-    if (defined) return value;
-  }
+  double value = 0;
+  if (run_all_defined(value)) return value;
   return evaluate_with_flags(ok);
 }
 
+// The tolerance of this moment. It is a function of the density and the scale alone, so it is
+// computed again only when one of them has changed.
+double TEvalProgram::zero_tolerance() {
+  const uint64_t px_bits = std::bit_cast<uint64_t>(scale.px_per_unit);
+  if (samples_per_pixel != tolerance_density_ || px_bits != tolerance_px_bits_) {
+    tolerance_density_ = samples_per_pixel;
+    tolerance_px_bits_ = px_bits;
+    tolerance_ = evaluation::current_zero_tolerance();
+  }
+  return tolerance_;
+}
+
 // The run while every value is defined, which is the common case: no flags are kept, and the
-// first value that is not defined hands over to the run with flags.
-double TEvalProgram::evaluate_all_defined(bool& defined) {
-  double* v = values_.data();
+// first value that is not defined gives false, for the run with flags to take over.
+bool TEvalProgram::run_all_defined(double& root_value) {
+  if (has_undefined_constant_) return false;
+  double* const v = values_.data();
   for (const LiveLeaf& leaf : live_leaves_) {
     const double value = *leaf.source;
-    if (!std::isfinite(value)) return evaluation::undefined(defined);
+    if (!std::isfinite(value)) return false;
     v[leaf.slot] = value;
   }
-  const double zero = uses_tolerance_ ? evaluation::current_zero_tolerance() : 0.0;
+  const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
   const auto tolerance = [zero] { return zero; };
   using namespace evaluation;
+  bool defined = true;
+  // The rules over a left and a right operand value; functions use the left one.
+  const auto plus = [&](double l, double r) { return plus_rule(l, r, defined); };
+  const auto minus = [&](double l, double r) { return minus_rule(l, r, defined); };
+  const auto times = [&](double l, double r) { return times_rule(l, r, defined); };
+  const auto divide = [&](double l, double r) { return divide_rule(l, r, tolerance, defined); };
+  const auto power = [&](double l, double r) { return power_rule(l, r, tolerance, defined); };
+  const auto sin = [](double u, double) { return sin_rule(u); };
+  const auto cos = [](double u, double) { return cos_rule(u); };
+  const auto tg = [&](double u, double) { return tg_rule(u, tolerance, defined); };
+  const auto abs = [](double u, double) { return abs_rule(u); };
+  const auto ln = [&](double u, double) { return ln_rule(u, defined); };
+  const auto cotg = [&](double u, double) { return cotg_rule(u, tolerance, defined); };
+  const auto arcsin = [&](double u, double) { return arcsin_rule(u, defined); };
+  const auto arccos = [&](double u, double) { return arccos_rule(u, defined); };
+  const auto arctg = [](double u, double) { return arctg_rule(u); };
+  const auto arccotg = [](double u, double) { return arccotg_rule(u); };
+  const auto sgn = [&](double u, double) { return sgn_rule(u, tolerance, defined); };
+  const bool as_integer = takes_whole_exponent_as_integer(zero);
+  const auto power_by_integer = [&](double l, double r) {
+    return as_integer ? integral_power_n(l, static_cast<int64_t>(r), defined) : power(l, r);
+  };
+  const auto square = [&](double l, double r) {
+    return as_integer ? integral_power_n(l, 2, defined) : power(l, r);
+  };
+  const auto cube = [&](double l, double r) {
+    return as_integer ? integral_power_n(l, 3, defined) : power(l, r);
+  };
+
+  double last = 0;  // the value of the instruction before
   for (const Instruction& in : code_) {
-    const double l = v[in.a];
-    const double r = v[in.b];
-    double result = 0;
-    switch (in.op) {
-      case Op::plus: result = plus_rule(l, r, defined); break;
-      case Op::minus: result = minus_rule(l, r, defined); break;
-      case Op::times: result = times_rule(l, r, defined); break;
-      case Op::divide: result = divide_rule(l, r, tolerance, defined); break;
-      case Op::power: result = power_rule(l, r, tolerance, defined); break;
-      case Op::sin: result = sin_rule(l); break;
-      case Op::cos: result = cos_rule(l); break;
-      case Op::tg: result = tg_rule(l, tolerance, defined); break;
-      case Op::abs: result = abs_rule(l); break;
-      case Op::ln: result = ln_rule(l, defined); break;
-      case Op::cotg: result = cotg_rule(l, tolerance, defined); break;
-      case Op::arcsin: result = arcsin_rule(l, defined); break;
-      case Op::arccos: result = arccos_rule(l, defined); break;
-      case Op::arctg: result = arctg_rule(l); break;
-      case Op::arccotg: result = arccotg_rule(l); break;
-      case Op::sgn: result = sgn_rule(l, tolerance, defined); break;
+    switch (in.handler) {
+#define RALVEX_OPERAND_CASES(OP)                                                          \
+  case handler_of(Op::OP, Operands::in_slots): last = OP(v[in.a], v[in.b]); break;       \
+  case handler_of(Op::OP, Operands::left_is_last): last = OP(last, v[in.b]); break;      \
+  case handler_of(Op::OP, Operands::right_is_last): last = OP(v[in.a], last); break;
+      RALVEX_OPERAND_CASES(plus)
+      RALVEX_OPERAND_CASES(minus)
+      RALVEX_OPERAND_CASES(times)
+      RALVEX_OPERAND_CASES(divide)
+      RALVEX_OPERAND_CASES(power)
+      RALVEX_OPERAND_CASES(sin)
+      RALVEX_OPERAND_CASES(cos)
+      RALVEX_OPERAND_CASES(tg)
+      RALVEX_OPERAND_CASES(abs)
+      RALVEX_OPERAND_CASES(ln)
+      RALVEX_OPERAND_CASES(cotg)
+      RALVEX_OPERAND_CASES(arcsin)
+      RALVEX_OPERAND_CASES(arccos)
+      RALVEX_OPERAND_CASES(arctg)
+      RALVEX_OPERAND_CASES(arccotg)
+      RALVEX_OPERAND_CASES(sgn)
+      RALVEX_OPERAND_CASES(power_by_integer)
+      RALVEX_OPERAND_CASES(square)
+      RALVEX_OPERAND_CASES(cube)
+#undef RALVEX_OPERAND_CASES
+      default: break;
     }
-    if (!defined) return 0.0;
-    v[in.result] = result;
+    if (!defined) return false;
+    v[in.result] = last;
   }
-  return v[root_];
+  root_value = v[root_];
+  return true;
 }
 
 // The run that follows the flag as the evaluator does: each slot holds what its subtree gives
@@ -270,7 +377,7 @@ double TEvalProgram::evaluate_with_flags(bool& ok) {
     v[leaf.slot] = evaluation::leaf_value(*leaf.source, defined);
     f[leaf.slot] = defined;
   }
-  const double zero = uses_tolerance_ ? evaluation::current_zero_tolerance() : 0.0;
+  const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
   const auto tolerance = [zero] { return zero; };
   for (const Instruction& in : code_) {
     const TNodeKind kind = kind_of(in.op);

@@ -42,10 +42,18 @@ class TEvalProgram {
   enum class Op : uint8_t {
     plus, minus, times, divide, power,
     sin, cos, tg, abs, ln, cotg, arcsin, arccos, arctg, arccotg, sgn,
+    // powers whose exponent is a whole constant other than 0: n, 2 and 3
+    power_by_integer, square, cube,
   };
+
+  // Where an instruction finds its operands: both in their slots, or one of them is the value
+  // that the instruction just before it has computed, which the run keeps at hand.
+  enum class Operands : uint8_t { in_slots, left_is_last, right_is_last };
 
   struct Instruction {
     Op op;
+    Operands operands;
+    uint8_t handler;  // op and operands in one number, for the run
     uint32_t result;
     uint32_t a;  // left operand, or the argument
     uint32_t b;  // right operand; unused by functions
@@ -57,8 +65,9 @@ class TEvalProgram {
     uint32_t slot;
   };
 
-  double evaluate_all_defined(bool& defined);
+  bool run_all_defined(double& root_value);
   double evaluate_with_flags(bool& ok);
+  double zero_tolerance();
 
   std::vector<Instruction> code_;
   std::vector<LiveLeaf> live_leaves_;
@@ -67,6 +76,9 @@ class TEvalProgram {
   uint32_t root_ = 0;
   bool uses_tolerance_ = false;
   bool has_undefined_constant_ = false;
+  int32_t tolerance_density_ = 0;
+  uint64_t tolerance_px_bits_ = 0;
+  double tolerance_ = 0;
 
   friend class TEvalProgramCompiler;
 };

@@ -86,10 +86,8 @@ inline double huge_integral_power(double base, double exponent, bool& ok) {
   return defined_if_finite(std::exp(static_cast<long double>(exponent) * std::log(magnitude)), ok);
 }
 
-inline double integral_power(double base, double whole_exponent, bool& ok) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (std::fabs(whole_exponent) >= kTwoTo63) return huge_integral_power(base, whole_exponent, ok);
-  const auto n = static_cast<int64_t>(whole_exponent);
+// base ^ n for an integer n of magnitude below 2^63, by repeated squaring in extended precision.
+inline double integral_power_n(double base, int64_t n, bool& ok) {
   if (n == 0) return 1.0;
   if (n < 0 && base == 0) return undefined(ok);  // a division by zero
   uint64_t remaining = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
@@ -106,6 +104,22 @@ inline double integral_power(double base, double whole_exponent, bool& ok) {
     product = 1 / product;
   }
   return defined_if_finite(product, ok);
+}
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+inline double integral_power(double base, double whole_exponent, bool& ok) {
+  if (std::fabs(whole_exponent) >= kTwoTo63) return huge_integral_power(base, whole_exponent, ok);
+  return integral_power_n(base, static_cast<int64_t>(whole_exponent), ok);
+}
+
+// Whether the power rule takes a whole exponent r as the integer it is: the tolerance is a
+// finite number above 0 (so the fractional part 0 counts as zero), r is not 0 and fits.
+inline bool takes_whole_exponent_as_integer(double zero) {
+  return zero > 0 && std::isfinite(zero);
+}
+constexpr bool is_whole_nonzero_exponent(double r) {
+  return r != 0 && r > -kTwoTo63 && r < kTwoTo63 && static_cast<double>(static_cast<int64_t>(r)) == r;
 }
 
 // base ^ exponent once both operands are defined.
