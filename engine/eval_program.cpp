@@ -13,7 +13,7 @@ using Operands = TEvalProgram::Operands;
 using Instruction = TEvalProgram::Instruction;
 
 constexpr uint8_t handler_of(Op op, Operands operands) {
-  return static_cast<uint8_t>(static_cast<int>(op) * 3 + static_cast<int>(operands));
+  return static_cast<uint8_t>(static_cast<int>(op) * 5 + static_cast<int>(operands));
 }
 
 constexpr TNodeKind kKindOfOp[] = {
@@ -235,16 +235,22 @@ class TEvalProgramCompiler {
     return slot;
   }
 
-  // Marks an operand computed by the instruction just before this one.
+  // Marks the operands computed by the two instructions just before this one.
   void set_operands(Instruction& in) const {
     const std::vector<Instruction>& code = program_.code_;
-    if (code.size() >= 2) {
-      const uint32_t last = code[code.size() - 2].result;
-      if (in.a == last) {
-        in.operands = Operands::left_is_last;
-      } else if (in.b == last && evaluation::is_evaluated_operator(kind_of(in.op))) {
-        in.operands = Operands::right_is_last;
-      }
+    const std::size_t n = code.size();
+    const uint32_t none = UINT32_MAX;
+    const uint32_t last = n >= 2 ? code[n - 2].result : none;
+    const uint32_t before_last = n >= 3 ? code[n - 3].result : none;
+    const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
+    if (binary && in.a == before_last && in.b == last) {
+      in.operands = Operands::left_before_last_right_last;
+    } else if (binary && in.a == last && in.b == before_last) {
+      in.operands = Operands::left_last_right_before_last;
+    } else if (in.a == last) {
+      in.operands = Operands::left_is_last;
+    } else if (binary && in.b == last) {
+      in.operands = Operands::right_is_last;
     }
     in.handler = handler_of(in.op, in.operands);
   }
@@ -263,14 +269,16 @@ class TEvalProgramCompiler {
 TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
+  if (code_.empty() && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
+    root_leaf_ = live_leaves_[0].source;
+  }
   code_.shrink_to_fit();
   tolerance_density_ = samples_per_pixel;
   tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
   tolerance_ = evaluation::current_zero_tolerance();
 }
 
-double TEvalProgram::evaluate(bool& ok) {
-  if (!ok) return 0.0;
+double TEvalProgram::evaluate_program(bool& ok) {
   double value = 0;
   if (run_all_defined(value)) return value;
   return evaluate_with_flags(ok);
@@ -324,19 +332,27 @@ bool TEvalProgram::run_all_defined(double& root_value) {
     return as_integer ? integral_power_n(l, static_cast<int64_t>(r), defined) : power(l, r);
   };
   const auto square = [&](double l, double r) {
-    return as_integer ? integral_power_n(l, 2, defined) : power(l, r);
+    return as_integer ? square_n(l, defined) : power(l, r);
   };
   const auto cube = [&](double l, double r) {
-    return as_integer ? integral_power_n(l, 3, defined) : power(l, r);
+    return as_integer ? cube_n(l, defined) : power(l, r);
   };
 
-  double last = 0;  // the value of the instruction before
+  double last = 0;         // the value of the instruction before
+  double before_last = 0;  // and of the one before that
   for (const Instruction& in : code_) {
+    double result = 0;
     switch (in.handler) {
-#define RALVEX_OPERAND_CASES(OP)                                                          \
-  case handler_of(Op::OP, Operands::in_slots): last = OP(v[in.a], v[in.b]); break;       \
-  case handler_of(Op::OP, Operands::left_is_last): last = OP(last, v[in.b]); break;      \
-  case handler_of(Op::OP, Operands::right_is_last): last = OP(v[in.a], last); break;
+#define RALVEX_OPERAND_CASES(OP)                                                                 \
+  case handler_of(Op::OP, Operands::in_slots): result = OP(v[in.a], v[in.b]); break;            \
+  case handler_of(Op::OP, Operands::left_is_last): result = OP(last, v[in.b]); break;           \
+  case handler_of(Op::OP, Operands::right_is_last): result = OP(v[in.a], last); break;          \
+  case handler_of(Op::OP, Operands::left_before_last_right_last):                               \
+    result = OP(before_last, last);                                                             \
+    break;                                                                                      \
+  case handler_of(Op::OP, Operands::left_last_right_before_last):                               \
+    result = OP(last, before_last);                                                             \
+    break;
       RALVEX_OPERAND_CASES(plus)
       RALVEX_OPERAND_CASES(minus)
       RALVEX_OPERAND_CASES(times)
@@ -357,10 +373,12 @@ bool TEvalProgram::run_all_defined(double& root_value) {
       RALVEX_OPERAND_CASES(square)
       RALVEX_OPERAND_CASES(cube)
 #undef RALVEX_OPERAND_CASES
-      default: break;
+      default: __builtin_unreachable();  // every handler is one of the above
     }
     if (!defined) return false;
-    v[in.result] = last;
+    v[in.result] = result;
+    before_last = last;
+    last = result;
   }
   root_value = v[root_];
   return true;

@@ -20,6 +20,7 @@
 // to the shared leaf nodes and must not outlive them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +33,16 @@ class TEvalProgram {
   explicit TEvalProgram(const Tprvek* root);
 
   // The same as `evaluate(root, ok)`. Allocates nothing.
-  double evaluate(bool& ok);
+  double evaluate(bool& ok) {
+    if (!ok) return 0.0;
+    if (root_leaf_ != nullptr) {  // a tree of x or of a parameter alone
+      const double value = *root_leaf_;
+      if (std::isfinite(value)) return value;
+      ok = false;
+      return 0.0;
+    }
+    return evaluate_program(ok);
+  }
 
   // Number of instructions: the distinct operator and function subtrees.
   std::size_t instruction_count() const { return code_.size(); }
@@ -46,9 +56,15 @@ class TEvalProgram {
     power_by_integer, square, cube,
   };
 
-  // Where an instruction finds its operands: both in their slots, or one of them is the value
-  // that the instruction just before it has computed, which the run keeps at hand.
-  enum class Operands : uint8_t { in_slots, left_is_last, right_is_last };
+  // Where an instruction finds its operands: in their slots, or among the values of the two
+  // instructions just before it, which the run keeps at hand.
+  enum class Operands : uint8_t {
+    in_slots,
+    left_is_last,
+    right_is_last,
+    left_before_last_right_last,  // a binary operator over the two instructions before it
+    left_last_right_before_last,
+  };
 
   struct Instruction {
     Op op;
@@ -65,6 +81,7 @@ class TEvalProgram {
     uint32_t slot;
   };
 
+  double evaluate_program(bool& ok);
   bool run_all_defined(double& root_value);
   double evaluate_with_flags(bool& ok);
   double zero_tolerance();
@@ -74,6 +91,7 @@ class TEvalProgram {
   std::vector<double> values_;
   std::vector<uint8_t> flags_;  // per slot: whether its value is defined
   uint32_t root_ = 0;
+  const double* root_leaf_ = nullptr;  // the value of the root when it is a shared leaf
   bool uses_tolerance_ = false;
   bool has_undefined_constant_ = false;
   int32_t tolerance_density_ = 0;

@@ -106,6 +106,17 @@ inline double integral_power_n(double base, int64_t n, bool& ok) {
   return defined_if_finite(product, ok);
 }
 
+// base^2 and base^3 by the very steps that integral_power_n takes for n = 2 and 3, written out
+// for the compiled program's squares and cubes (1 * f is f exactly).
+inline double square_n(double base, bool& ok) {
+  const long double factor = base;
+  return defined_if_finite(factor * factor, ok);
+}
+inline double cube_n(double base, bool& ok) {
+  const long double factor = base;
+  return defined_if_finite(factor * (factor * factor), ok);
+}
+
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
 inline double integral_power(double base, double whole_exponent, bool& ok) {
