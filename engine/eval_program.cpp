@@ -269,6 +269,7 @@ class TEvalProgramCompiler {
 TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
+  root_is_last_ = !code_.empty() && code_.back().result == root_;
   if (code_.empty() && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
     root_leaf_ = live_leaves_[0].source;
   }
@@ -276,12 +277,6 @@ TEvalProgram::TEvalProgram(const Tprvek* root) {
   tolerance_density_ = samples_per_pixel;
   tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
   tolerance_ = evaluation::current_zero_tolerance();
-}
-
-double TEvalProgram::evaluate_program(bool& ok) {
-  double value = 0;
-  if (run_all_defined(value)) return value;
-  return evaluate_with_flags(ok);
 }
 
 // The tolerance of this moment. It is a function of the density and the scale alone, so it is
@@ -297,61 +292,65 @@ double TEvalProgram::zero_tolerance() {
 }
 
 // The run while every value is defined, which is the common case: no flags are kept, and the
-// first value that is not defined gives false, for the run with flags to take over.
-bool TEvalProgram::run_all_defined(double& root_value) {
-  if (has_undefined_constant_) return false;
+// first value that is not defined hands over to the run with flags.
+double TEvalProgram::evaluate_program(bool& ok) {
+  if (has_undefined_constant_) return evaluate_with_flags(ok);
   double* const v = values_.data();
   for (const LiveLeaf& leaf : live_leaves_) {
     const double value = *leaf.source;
-    if (!std::isfinite(value)) return false;
+    if (!std::isfinite(value)) return evaluate_with_flags(ok);
     v[leaf.slot] = value;
   }
   const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
   const auto tolerance = [zero] { return zero; };
   using namespace evaluation;
-  bool defined = true;
   // The rules over a left and a right operand value; functions use the left one.
-  const auto plus = [&](double l, double r) { return plus_rule(l, r, defined); };
-  const auto minus = [&](double l, double r) { return minus_rule(l, r, defined); };
-  const auto times = [&](double l, double r) { return times_rule(l, r, defined); };
-  const auto divide = [&](double l, double r) { return divide_rule(l, r, tolerance, defined); };
-  const auto power = [&](double l, double r) { return power_rule(l, r, tolerance, defined); };
-  const auto sin = [](double u, double) { return sin_rule(u); };
-  const auto cos = [](double u, double) { return cos_rule(u); };
-  const auto tg = [&](double u, double) { return tg_rule(u, tolerance, defined); };
-  const auto abs = [](double u, double) { return abs_rule(u); };
-  const auto ln = [&](double u, double) { return ln_rule(u, defined); };
-  const auto cotg = [&](double u, double) { return cotg_rule(u, tolerance, defined); };
-  const auto arcsin = [&](double u, double) { return arcsin_rule(u, defined); };
-  const auto arccos = [&](double u, double) { return arccos_rule(u, defined); };
-  const auto arctg = [](double u, double) { return arctg_rule(u); };
-  const auto arccotg = [](double u, double) { return arccotg_rule(u); };
-  const auto sgn = [&](double u, double) { return sgn_rule(u, tolerance, defined); };
+  const auto plus = [](double l, double r, bool& ok) { return plus_rule(l, r, ok); };
+  const auto minus = [](double l, double r, bool& ok) { return minus_rule(l, r, ok); };
+  const auto times = [](double l, double r, bool& ok) { return times_rule(l, r, ok); };
+  const auto divide = [&](double l, double r, bool& ok) {
+    return divide_rule(l, r, tolerance, ok);
+  };
+  const auto power = [&](double l, double r, bool& ok) {
+    return power_rule(l, r, tolerance, ok);
+  };
+  const auto sin = [](double u, double, bool&) { return sin_rule(u); };
+  const auto cos = [](double u, double, bool&) { return cos_rule(u); };
+  const auto tg = [&](double u, double, bool& ok) { return tg_rule(u, tolerance, ok); };
+  const auto abs = [](double u, double, bool&) { return abs_rule(u); };
+  const auto ln = [](double u, double, bool& ok) { return ln_rule(u, ok); };
+  const auto cotg = [&](double u, double, bool& ok) { return cotg_rule(u, tolerance, ok); };
+  const auto arcsin = [](double u, double, bool& ok) { return arcsin_rule(u, ok); };
+  const auto arccos = [](double u, double, bool& ok) { return arccos_rule(u, ok); };
+  const auto arctg = [](double u, double, bool&) { return arctg_rule(u); };
+  const auto arccotg = [](double u, double, bool&) { return arccotg_rule(u); };
+  const auto sgn = [&](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
   const bool as_integer = takes_whole_exponent_as_integer(zero);
-  const auto power_by_integer = [&](double l, double r) {
-    return as_integer ? integral_power_n(l, static_cast<int64_t>(r), defined) : power(l, r);
+  const auto power_by_integer = [&](double l, double r, bool& ok) {
+    return as_integer ? integral_power_n(l, static_cast<int64_t>(r), ok) : power(l, r, ok);
   };
-  const auto square = [&](double l, double r) {
-    return as_integer ? square_n(l, defined) : power(l, r);
+  const auto square = [&](double l, double r, bool& ok) {
+    return as_integer ? square_n(l, ok) : power(l, r, ok);
   };
-  const auto cube = [&](double l, double r) {
-    return as_integer ? cube_n(l, defined) : power(l, r);
+  const auto cube = [&](double l, double r, bool& ok) {
+    return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
   double last = 0;         // the value of the instruction before
   double before_last = 0;  // and of the one before that
   for (const Instruction& in : code_) {
     double result = 0;
+    bool defined = true;
     switch (in.handler) {
 #define RALVEX_OPERAND_CASES(OP)                                                                 \
-  case handler_of(Op::OP, Operands::in_slots): result = OP(v[in.a], v[in.b]); break;            \
-  case handler_of(Op::OP, Operands::left_is_last): result = OP(last, v[in.b]); break;           \
-  case handler_of(Op::OP, Operands::right_is_last): result = OP(v[in.a], last); break;          \
+  case handler_of(Op::OP, Operands::in_slots): result = OP(v[in.a], v[in.b], defined); break;   \
+  case handler_of(Op::OP, Operands::left_is_last): result = OP(last, v[in.b], defined); break;  \
+  case handler_of(Op::OP, Operands::right_is_last): result = OP(v[in.a], last, defined); break; \
   case handler_of(Op::OP, Operands::left_before_last_right_last):                               \
-    result = OP(before_last, last);                                                             \
+    result = OP(before_last, last, defined);                                                    \
     break;                                                                                      \
   case handler_of(Op::OP, Operands::left_last_right_before_last):                               \
-    result = OP(last, before_last);                                                             \
+    result = OP(last, before_last, defined);                                                    \
     break;
       RALVEX_OPERAND_CASES(plus)
       RALVEX_OPERAND_CASES(minus)
@@ -375,13 +374,12 @@ bool TEvalProgram::run_all_defined(double& root_value) {
 #undef RALVEX_OPERAND_CASES
       default: __builtin_unreachable();  // every handler is one of the above
     }
-    if (!defined) return false;
+    if (!defined) return evaluate_with_flags(ok);
     v[in.result] = result;
     before_last = last;
     last = result;
   }
-  root_value = v[root_];
-  return true;
+  return root_is_last_ ? last : v[root_];
 }
 
 // The run that follows the flag as the evaluator does: each slot holds what its subtree gives

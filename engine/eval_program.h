@@ -82,7 +82,6 @@ class TEvalProgram {
   };
 
   double evaluate_program(bool& ok);
-  bool run_all_defined(double& root_value);
   double evaluate_with_flags(bool& ok);
   double zero_tolerance();
 
@@ -91,6 +90,7 @@ class TEvalProgram {
   std::vector<double> values_;
   std::vector<uint8_t> flags_;  // per slot: whether its value is defined
   uint32_t root_ = 0;
+  bool root_is_last_ = false;  // the root is the value of the last instruction
   const double* root_leaf_ = nullptr;  // the value of the root when it is a shared leaf
   bool uses_tolerance_ = false;
   bool has_undefined_constant_ = false;
