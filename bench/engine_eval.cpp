@@ -165,6 +165,52 @@ void BM_muparser(benchmark::State& state) {
 }
 #endif
 
+// The derivative command pressed seven times on x^x*sin(x)/ln(x): 1.5 million nodes, copies of
+// few distinct subtrees. Made once, kept for the benchmarks below.
+TNodeRef seventh_derivative() {
+  static TNodeRef tree = [] {
+    ensure_state();
+    int32_t error = 0;
+    TNodeRef t = parse_formula("x^x*sin(x)/ln(x)", error);
+    for (int press = 0; press < 7; ++press) {
+      TNodeRef derivative = derive(t);
+      simplify(derivative);
+      free_tree(t);
+      t = derivative;
+    }
+    return t;
+  }();
+  return tree;
+}
+
+// Compiling the tree, as a redraw does once per curve.
+void BM_compile_seventh_derivative(benchmark::State& state) {
+  const Tprvek* root = seventh_derivative()->node;
+  std::size_t instructions = 0;
+  for (auto _ : state) {
+    TEvalProgram program(root);
+    instructions = program.instruction_count();
+    benchmark::DoNotOptimize(program);
+  }
+  state.counters["nodes"] = static_cast<double>(live_node_count());
+  state.counters["instructions"] = static_cast<double>(instructions);
+}
+
+// One sample of its curve: through the compiled program, and walking the whole tree.
+void BM_sample_seventh_derivative(benchmark::State& state) {
+  const Tprvek* root = seventh_derivative()->node;
+  TEvalProgram program(root);
+  const bool compiled = state.range(0) == 1;
+  const auto& xs = samples();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    x_node->node->value = 1.5 + xs[i++ & 1023] / 4;
+    bool ok = true;
+    benchmark::DoNotOptimize(compiled ? program.evaluate(ok) : evaluate(root, ok));
+  }
+  state.SetLabel(compiled ? "compiled" : "evaluate");
+}
+
 template <int N>
 void BM_by_hand(benchmark::State& state) {
   ensure_state();
@@ -212,5 +258,7 @@ BENCHMARK(BM_by_hand<2>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<3>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<4>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_parse)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_compile_seventh_derivative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sample_seventh_derivative)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -384,6 +384,32 @@ TEST_F(EvalProgramTest, RandomTreesOverEveryKindGiveWhatTheEvaluatorGives) {
   }
 }
 
+// Squares and cubes have steps of their own in the program: the same rounding as the repeated
+// squaring of the evaluator, also where rounding twice (to extended, then to double) matters.
+TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
+  std::mt19937_64 random(99);
+  std::vector<double> bases = {0.0, -0.0, 1.0, -1.0, 1e-160, -1e-160, 1e154, -1e154, 1e103,
+                               5e-324, 1.7976931348623157e308};
+  for (int i = 0; i < 4000; ++i) {
+    const double mantissa = std::uniform_real_distribution<double>(1, 2)(random);
+    const int exponent = std::uniform_int_distribution<int>(-40, 40)(random);
+    bases.push_back((i % 2 ? -1 : 1) * std::ldexp(mantissa, exponent));
+  }
+  for (const char* text : {"x^2", "x^3", "x^5", "x^(-1)", "x^(-2)", "x^(2+0)", "x^3.0000001"}) {
+    Tree tree(parsed(text));
+    TEvalProgram program(tree.get()->node);
+    for (const ToleranceState& state : kToleranceStates) {
+      samples_per_pixel = state.samples_per_pixel;
+      scale.px_per_unit = state.px_per_unit;
+      for (double base : bases) {
+        x_node->node->value = base;
+        expect_same_at(program, tree.get()->node, text, base);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // ---- deep trees --------------------------------------------------------------------------------
 TEST_F(EvalProgramTest, DeepTreesCompileWithoutRecursion) {
   // x - (x - (x - ... sin(x))) and a chain of functions, 200,000 levels each
