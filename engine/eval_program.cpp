@@ -46,7 +46,7 @@ constexpr bool needs_tolerance(Op op) {
 // The operators and functions whose value depends on nothing but their operands' values: a
 // node of them over constants is a constant.
 constexpr bool is_foldable(Op op) {
-  return !needs_tolerance(op) && op != Op::tg && op != Op::cotg && op != Op::sgn;
+  return !needs_tolerance(op);
 }
 
 inline const Tprvek* operand(TNodeRef cell) { return cell != nullptr ? cell->node : nullptr; }
@@ -160,19 +160,26 @@ class TEvalProgramCompiler {
     pending_.push_back({second_operand(node), Stage::enter});
   }
 
+  // The operands are compiled: their slots are on top of the results, in the order the
+  // evaluator reached them. A function's argument stands in both operand places.
   void combine(const Tprvek* node) {
     const TNodeKind kind = node->kind;
-    uint32_t a = results_.back();
-    uint32_t b = a;
-    results_.pop_back();
+    const uint32_t reached_last = pop_result();
+    uint32_t left = reached_last;
+    uint32_t right = reached_last;
     if (evaluation::is_evaluated_operator(kind)) {
-      const uint32_t first = results_.back();
-      results_.pop_back();
-      b = a;  // the second operand evaluated
-      a = first;
-      if (evaluation::right_operand_first(kind)) std::swap(a, b);
+      const uint32_t reached_first = pop_result();
+      const bool right_first = evaluation::right_operand_first(kind);
+      left = right_first ? reached_last : reached_first;
+      right = right_first ? reached_first : reached_last;
     }
-    results_.push_back(instruction_slot(op_for(kind, b), a, b));
+    results_.push_back(instruction_slot(op_for(kind, right), left, right));
+  }
+
+  uint32_t pop_result() {
+    const uint32_t slot = results_.back();
+    results_.pop_back();
+    return slot;
   }
 
   // The operation of the kind; a power whose exponent is a whole constant gets one that skips
@@ -372,7 +379,7 @@ double TEvalProgram::evaluate_program(bool& ok) {
       RALVEX_OPERAND_CASES(square)
       RALVEX_OPERAND_CASES(cube)
 #undef RALVEX_OPERAND_CASES
-      default: __builtin_unreachable();  // every handler is one of the above
+      default: break;  // every handler is one of the above
     }
     if (!defined) return evaluate_with_flags(ok);
     v[in.result] = result;

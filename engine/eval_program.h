@@ -13,6 +13,9 @@
 // value of a node follows from what each operand gives when entered with the flag true, and
 // the flag with which the evaluator enters it; the program computes the former once per
 // distinct subtree and applies the latter at each use, in the evaluator's order of operands.
+// It also follows that the flag ends false exactly when some distinct subtree is undefined:
+// the program runs without flags first and hands over to the run with flags, which also gives
+// the value on the undefined path, at the first value that is not defined.
 //
 // The leaves x and the parameters are read from their nodes at every evaluation, as is the zero
 // tolerance, so new values of them are seen. Numbers are read when compiling: a program belongs
