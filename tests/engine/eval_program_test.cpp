@@ -128,7 +128,6 @@ class OwnedTree {
   OwnedTree(const OwnedTree&) = delete;
   OwnedTree& operator=(const OwnedTree&) = delete;
   const Tprvek* root() const { return root_ != nullptr ? root_->node : nullptr; }
-  TNodeRef cell() const { return root_; }
 
  private:
   TNodeRef root_;
