@@ -6,6 +6,7 @@
 #include <string>
 
 #include "errors.h"
+#include "eval_program.h"
 #include "math_stuff.h"
 #include "numbers.h"
 #include "objekty.h"
@@ -85,6 +86,7 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   const double range = (frame.height - frame.top) / k;
   const int32_t zero_row = frame.top + (frame.height - frame.height / 2);
   auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
+  TEvalProgram program(tree);  // each distinct subtree once per sample, as evaluate gives it
 
   bool segment_open = false;
   double y = 0.0;
@@ -92,7 +94,7 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
     x->value = static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
     const double y_prev = y;
     bool defined = true;
-    y = evaluate(tree, defined);
+    y = program.evaluate(defined);
     const int32_t column = frame.left + static_cast<int32_t>(i / s);
     const bool inside = defined && std::fabs(y - frame.centre_y) < range;
     if (inside) {

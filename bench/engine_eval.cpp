@@ -1,5 +1,5 @@
-// The evaluator against the same formulas written in C++, sample by sample as the plot calls
-// it, and the parser on the same texts.
+// The evaluator and the compiled program against the same formulas written in C++ and in
+// muparser, sample by sample as the plot calls them, and the parser on the same texts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "eval_program.h"
 #include "math_stuff.h"
 #include "objekty.h"
+
+#ifdef RALVEX_WITH_MUPARSER
+#include <muParser.h>
+#endif
 
 // Counts every allocation, so the evaluator's runs can show that they make none.
 namespace {
@@ -48,6 +53,17 @@ const char* const kFormulas[] = {
     "(x^3 - 2*x)/(x^2 + 1)",
     "e^sin(x) * ln(x^2 + 1)",
 };
+
+#ifdef RALVEX_WITH_MUPARSER
+// The same formulas in muparser's syntax.
+const char* const kMuparserFormulas[] = {
+    "x",
+    "sin(x) + a*x^2",
+    "(a^2/sin(2*_pi/b))-a/2",
+    "(x^3 - 2*x)/(x^2 + 1)",
+    "_e^sin(x) * ln(x^2 + 1)",
+};
+#endif
 
 template <int N>
 inline double by_hand(double x, double a, double b) {
@@ -96,6 +112,105 @@ void BM_evaluate(benchmark::State& state) {
   free_tree(tree);
 }
 
+// The tree compiled once, as a curve does before its samples.
+void BM_compiled(benchmark::State& state) {
+  ensure_state();
+  const char* formula = kFormulas[state.range(0)];
+  int32_t error = 0;
+  TNodeRef tree = parse_formula(formula, error);
+  if (error != 0) {
+    state.SkipWithError("parse error");
+    return;
+  }
+  TEvalProgram program(tree->node);
+  const auto& xs = samples();
+  std::size_t i = 0;
+  bool all_ok = true;
+  const int64_t allocations_before = allocations;
+  for (auto _ : state) {
+    x_node->node->value = xs[i++ & 1023];
+    bool ok = true;
+    benchmark::DoNotOptimize(program.evaluate(ok));
+    all_ok = all_ok && ok;
+  }
+  state.counters["allocations"] = static_cast<double>(allocations - allocations_before);
+  if (!all_ok) state.SkipWithError("undefined value");
+  state.SetLabel(formula);
+  free_tree(tree);
+}
+
+#ifdef RALVEX_WITH_MUPARSER
+// muparser reads x and the parameters from the same doubles as the trees do.
+void BM_muparser(benchmark::State& state) {
+  ensure_state();
+  const char* formula = kMuparserFormulas[state.range(0)];
+  mu::Parser parser;
+  try {
+    parser.DefineVar("x", &x_node->node->value);
+    parser.DefineVar("a", &parameter_slot('a' - 50)->node->value);
+    parser.DefineVar("b", &parameter_slot('b' - 50)->node->value);
+    parser.SetExpr(formula);
+    parser.Eval();
+  } catch (const mu::Parser::exception_type& failure) {
+    state.SkipWithError(failure.GetMsg().c_str());
+    return;
+  }
+  const auto& xs = samples();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    x_node->node->value = xs[i++ & 1023];
+    benchmark::DoNotOptimize(parser.Eval());
+  }
+  state.SetLabel(formula);
+}
+#endif
+
+// The derivative command pressed seven times on x^x*sin(x)/ln(x): 1.5 million nodes, copies of
+// few distinct subtrees. Made once, kept for the benchmarks below.
+TNodeRef seventh_derivative() {
+  static TNodeRef tree = [] {
+    ensure_state();
+    int32_t error = 0;
+    TNodeRef t = parse_formula("x^x*sin(x)/ln(x)", error);
+    for (int press = 0; press < 7; ++press) {
+      TNodeRef derivative = derive(t);
+      simplify(derivative);
+      free_tree(t);
+      t = derivative;
+    }
+    return t;
+  }();
+  return tree;
+}
+
+// Compiling the tree, as a redraw does once per curve.
+void BM_compile_seventh_derivative(benchmark::State& state) {
+  const Tprvek* root = seventh_derivative()->node;
+  std::size_t instructions = 0;
+  for (auto _ : state) {
+    TEvalProgram program(root);
+    instructions = program.instruction_count();
+    benchmark::DoNotOptimize(program);
+  }
+  state.counters["nodes"] = static_cast<double>(live_node_count());
+  state.counters["instructions"] = static_cast<double>(instructions);
+}
+
+// One sample of its curve: through the compiled program, and walking the whole tree.
+void BM_sample_seventh_derivative(benchmark::State& state) {
+  const Tprvek* root = seventh_derivative()->node;
+  TEvalProgram program(root);
+  const bool compiled = state.range(0) == 1;
+  const auto& xs = samples();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    x_node->node->value = 1.5 + xs[i++ & 1023] / 4;
+    bool ok = true;
+    benchmark::DoNotOptimize(compiled ? program.evaluate(ok) : evaluate(root, ok));
+  }
+  state.SetLabel(compiled ? "compiled" : "evaluate");
+}
+
 template <int N>
 void BM_by_hand(benchmark::State& state) {
   ensure_state();
@@ -133,11 +248,17 @@ double fastest(const std::vector<double>& times) {
 }
 
 BENCHMARK(BM_evaluate)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_compiled)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+#ifdef RALVEX_WITH_MUPARSER
+BENCHMARK(BM_muparser)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+#endif
 BENCHMARK(BM_by_hand<0>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<1>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<2>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<3>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_by_hand<4>)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_parse)->DenseRange(0, 4)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_compile_seventh_derivative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sample_seventh_derivative)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,13 +11,13 @@
 
 #include "cp1250.h"
 #include "deep_stack.h"
+#include "evaluation_rules.h"
 #include "vystup.h"
 
 namespace {
 
-constexpr double kE = 2.718281828459045;
-constexpr double kPi = 3.141592653589793;
-constexpr long double kHalfPi = 1.570796326794896619231321691639751442L;
+using evaluation::kE;
+using evaluation::kPi;
 
 // ================================================================================================
 // Tokenizer
@@ -255,122 +255,15 @@ int32_t parse_into(const std::string& text, TNodeRef& result) {
 }
 
 // ================================================================================================
-// Evaluator
+// Evaluator: the walk of the tree. The rule of each node kind is in evaluation_rules.h.
 
-inline double undefined(bool& ok) {
-  ok = false;
-  return 0.0;
-}
-
-inline double defined_if_finite(long double value, bool& ok) {
-  const auto rounded = static_cast<double>(value);
-  return std::isfinite(rounded) ? rounded : undefined(ok);
-}
+using evaluation::leaf_value;
+using evaluation::undefined;
 
 inline const Tprvek* operand(TNodeRef cell) { return cell != nullptr ? cell->node : nullptr; }
 
-// The zero tolerance, the x-distance between two plot samples. Clears ok and gives false when
-// it is no finite number (a scale of 0): no zero test can be made then.
-inline bool zero_tolerance(double& tolerance, bool& ok) {
-  tolerance = 1.0 / (static_cast<double>(samples_per_pixel) * scale.px_per_unit);
-  if (std::isfinite(tolerance)) return true;
-  ok = false;
-  return false;
-}
-
-// The magnitude of a power whose exponent is too large for a 64-bit integer: such a double is
-// even, so the sign of the base does not matter.
-double huge_integral_power(double base, double exponent, bool& ok) {
-  if (base == 0) return exponent > 0 ? 0.0 : undefined(ok);
-  const long double magnitude = std::fabs(static_cast<long double>(base));
-  if (magnitude == 1) return 1.0;
-  return defined_if_finite(std::exp(static_cast<long double>(exponent) * std::log(magnitude)), ok);
-}
-
-double integral_power(double base, double whole_exponent, bool& ok) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (std::fabs(whole_exponent) >= kTwoTo63) return huge_integral_power(base, whole_exponent, ok);
-  const auto n = static_cast<int64_t>(whole_exponent);
-  if (n == 0) return 1.0;
-  if (n < 0 && base == 0) return undefined(ok);  // a division by zero
-  uint64_t remaining = n < 0 ? static_cast<uint64_t>(-n) : static_cast<uint64_t>(n);
-  long double factor = base;
-  long double product = 1;
-  while (true) {
-    if (remaining & 1) product *= factor;
-    remaining >>= 1;
-    if (remaining == 0) break;
-    factor *= factor;
-  }
-  if (n < 0) {
-    if (product == 0) return undefined(ok);  // the true value lies beyond any double
-    product = 1 / product;
-  }
-  return defined_if_finite(product, ok);
-}
-
-double power(double base, double exponent, bool& ok) {
-  double tolerance = 0;
-  if (!zero_tolerance(tolerance, ok)) return 0.0;
-  const double whole = std::trunc(exponent);
-  if (std::fabs(exponent - whole) < tolerance) {
-    if (exponent == 0) return std::fabs(base) < tolerance ? undefined(ok) : 1.0;
-    return integral_power(base, whole, ok);
-  }
-  // exp(exponent * ln base): the C library's power gives it within an ulp, as the product in
-  // extended precision would, at a fraction of the cost of the extended exp and ln.
-  if (base > 0) return defined_if_finite(std::pow(base, exponent), ok);
-  return undefined(ok);
-}
-
-constexpr double kTrigLimit = 9223372036854775808.0;  // 2^63: sine and cosine give 0 beyond
-
-// The sine and cosine of tg and cotg come from the double routines: the extended ones spend most
-// of a curve's time in their argument reduction, and the quotient is still formed in extended
-// precision, so the result moves by an ulp at most.
-inline long double sine(double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::sin(u); }
-inline long double cosine(double u) { return std::fabs(u) >= kTrigLimit ? 0 : std::cos(u); }
-
-// numerator(u) / denominator(u), undefined where the denominator counts as zero.
-double trig_quotient(long double numerator, long double denominator, bool& ok) {
-  double tolerance = 0;
-  if (!zero_tolerance(tolerance, ok)) return 0.0;
-  if (std::fabs(denominator) < tolerance) return undefined(ok);
-  return defined_if_finite(numerator / denominator, ok);
-}
-
-double sign_of(double u, bool& ok) {
-  if (u > 0) return 1.0;
-  double tolerance = 0;
-  if (!zero_tolerance(tolerance, ok)) return 0.0;
-  return std::fabs(u) < tolerance ? undefined(ok) : -1.0;
-}
-
-double function_value(int32_t kind, double u, bool& ok) {
-  const long double v = u;
-  switch (kind) {
-    case kSin: return static_cast<double>(std::fabs(u) >= kTrigLimit ? 0.0 : std::sin(u));
-    case kCos: return static_cast<double>(std::fabs(u) >= kTrigLimit ? 0.0 : std::cos(u));
-    case kTg: return trig_quotient(sine(u), cosine(u), ok);
-    case kAbs: return std::fabs(u);
-    case kLn: return u <= 0 ? undefined(ok) : std::log(u);
-    case kCotg: return trig_quotient(cosine(u), sine(u), ok);
-    case kArcsin:
-      if (u < -1 || u > 1) return undefined(ok);
-      return static_cast<double>(std::atan2(v, std::sqrt(1 - v * v)));
-    case kArccos:
-      if (u < -1 || u > 1) return undefined(ok);
-      return static_cast<double>(std::atan2(std::sqrt(1 - v * v), v));
-    case kArctg: return std::atan(u);
-    case kArccotg: return static_cast<double>(kHalfPi - std::atan(v));
-    case kSgn: return sign_of(u, ok);
-    default: return undefined(ok);
-  }
-}
-
-inline double leaf_value(double value, bool& ok) {
-  return std::isfinite(value) ? value : undefined(ok);
-}
+// The tolerance of the moment, computed afresh at every zero test.
+constexpr auto tolerance_now = [] { return evaluation::current_zero_tolerance(); };
 
 // Levels of evaluation on the caller's stack. Parsed trees stay well within them; a deeper tree
 // (a derivative of a derivative of a deeply nested formula) goes on on a stack of its own.
@@ -403,57 +296,25 @@ double evaluate_node(const Tprvek* node, bool& ok, int32_t levels_left) {
   if (node == nullptr) return undefined(ok);
   if (levels_left == 0) return evaluate_on_deep_stack(node, ok);
   --levels_left;
-  switch (node->kind) {
-    case kNumber:
-    case kVariableX:
-      return leaf_value(node->value, ok);
-    case kConstE:
-      return kE;
-    case kConstPi:
-      return kPi;
-    case kPlus: {
-      const double l = operand_value(node->left, ok, levels_left);
-      const double r = operand_value(node->right, ok, levels_left);
-      const double sum = l + r;
-      return std::isfinite(sum) ? sum : undefined(ok);
-    }
-    case kMinus: {
-      const double l = operand_value(node->left, ok, levels_left);
-      const double r = operand_value(node->right, ok, levels_left);
-      const double difference = l - r;
-      return std::isfinite(difference) ? difference : undefined(ok);
-    }
-    case kTimes: {
-      const double l = operand_value(node->left, ok, levels_left);
-      const double r = operand_value(node->right, ok, levels_left);
-      const double product = l * r;
-      return std::isfinite(product) ? product : undefined(ok);
-    }
-    case kDivide: {
-      const double r = operand_value(node->right, ok, levels_left);
-      const double l = operand_value(node->left, ok, levels_left);
-      if (!ok) return 0.0;
-      double tolerance = 0;
-      if (!zero_tolerance(tolerance, ok)) return 0.0;
-      if (std::fabs(r) < tolerance) return undefined(ok);
-      const double quotient = l / r;
-      return std::isfinite(quotient) ? quotient : undefined(ok);
-    }
-    case kPower: {
-      const double r = operand_value(node->right, ok, levels_left);
-      const double l = operand_value(node->left, ok, levels_left);
-      if (!ok) return 0.0;
-      return power(l, r, ok);
-    }
-    default:
-      break;
-  }
   const int32_t kind = node->kind;
-  if (is_shared_leaf_kind(kind)) return leaf_value(node->value, ok);
-  if (kind >= kSin && kind <= kSgn) {
+  if (kind == kNumber || is_shared_leaf_kind(kind)) return leaf_value(node->value, ok);
+  if (kind == kConstE) return evaluation::kE;
+  if (kind == kConstPi) return evaluation::kPi;
+  if (evaluation::is_evaluated_operator(kind)) {
+    double l = 0;
+    double r = 0;
+    if (evaluation::right_operand_first(kind)) {
+      r = operand_value(node->right, ok, levels_left);
+      l = operand_value(node->left, ok, levels_left);
+    } else {
+      l = operand_value(node->left, ok, levels_left);
+      r = operand_value(node->right, ok, levels_left);
+    }
+    return evaluation::node_rule(kind, l, r, tolerance_now, ok);
+  }
+  if (evaluation::is_evaluated_function(kind)) {
     const double u = operand_value(node->left, ok, levels_left);
-    if (!ok) return 0.0;
-    return function_value(kind, u, ok);
+    return evaluation::node_rule(kind, u, 0.0, tolerance_now, ok);
   }
   return undefined(ok);
 }

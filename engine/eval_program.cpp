@@ -1,0 +1,429 @@
+#include "eval_program.h"
+
+#include <bit>
+#include <cmath>
+#include <unordered_map>
+
+#include "evaluation_rules.h"
+
+namespace {
+
+using Op = TEvalProgram::Op;
+using Operands = TEvalProgram::Operands;
+using Instruction = TEvalProgram::Instruction;
+
+constexpr uint8_t handler_of(Op op, Operands operands) {
+  return static_cast<uint8_t>(static_cast<int>(op) * 5 + static_cast<int>(operands));
+}
+
+constexpr TNodeKind kKindOfOp[] = {
+    kPlus, kMinus, kTimes, kDivide, kPower,
+    kSin,  kCos,   kTg,    kAbs,    kLn,    kCotg, kArcsin, kArccos, kArctg, kArccotg, kSgn,
+    kPower, kPower, kPower,
+};
+
+constexpr TNodeKind kind_of(Op op) { return kKindOfOp[static_cast<int>(op)]; }
+
+Op op_of(TNodeKind kind) {
+  if (kind <= kPower) return static_cast<Op>(kind - kPlus);
+  return static_cast<Op>(static_cast<int>(Op::sin) + (kind - kSin));
+}
+
+constexpr bool needs_tolerance(Op op) {
+  switch (op) {
+    case Op::divide:
+    case Op::power:
+    case Op::tg:
+    case Op::cotg:
+    case Op::sgn:
+    case Op::power_by_integer:
+    case Op::square:
+    case Op::cube: return true;
+    default: return false;
+  }
+}
+
+// The operators and functions whose value depends on nothing but their operands' values: a
+// node of them over constants is a constant.
+constexpr bool is_foldable(Op op) {
+  return !needs_tolerance(op);
+}
+
+inline const Tprvek* operand(TNodeRef cell) { return cell != nullptr ? cell->node : nullptr; }
+
+// Finds the instruction of an operator or function over given operand slots, so that equal
+// subtrees share one. Open addressing over instruction numbers; the keys are the instructions.
+class InstructionTable {
+ public:
+  explicit InstructionTable(const std::vector<Instruction>& code) : code_(code) { grow(); }
+
+  // The number of the instruction equal to this one, or the place to record a new one.
+  uint32_t* find(Op op, uint32_t a, uint32_t b) {
+    std::size_t mask = entries_.size() - 1;
+    for (std::size_t i = hash(op, a, b) & mask;; i = (i + 1) & mask) {
+      uint32_t& entry = entries_[i];
+      if (entry == 0) return &entry;
+      const Instruction& known = code_[entry - 1];
+      if (known.op == op && known.a == a && known.b == b) return &entry;
+    }
+  }
+
+  // Records the newest instruction of the code at the place `find` gave.
+  void record(uint32_t* place) {
+    *place = static_cast<uint32_t>(code_.size());
+    if (code_.size() * 2 > entries_.size()) grow();
+  }
+
+ private:
+  static std::size_t hash(Op op, uint32_t a, uint32_t b) {
+    uint64_t h = (uint64_t{a} << 32 | b) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + static_cast<uint64_t>(op) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+
+  void grow() {
+    entries_.assign(std::max<std::size_t>(64, entries_.size() * 2), 0);
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t n = 0; n < code_.size(); ++n) {
+      const Instruction& known = code_[n];
+      std::size_t i = hash(known.op, known.a, known.b) & mask;
+      while (entries_[i] != 0) i = (i + 1) & mask;
+      entries_[i] = static_cast<uint32_t>(n + 1);
+    }
+  }
+
+  const std::vector<Instruction>& code_;
+  std::vector<uint32_t> entries_;  // instruction number + 1; 0 is free
+};
+
+}  // namespace
+
+// Walks the tree once, without recursion, in the evaluator's order of operands, and gives each
+// distinct subtree its slot.
+class TEvalProgramCompiler {
+ public:
+  explicit TEvalProgramCompiler(TEvalProgram& program) : program_(program), table_(program.code_) {}
+
+  uint32_t compile(const Tprvek* root) {
+    pending_.push_back({root, Stage::enter});
+    while (!pending_.empty()) {
+      const Pending step = pending_.back();
+      pending_.pop_back();
+      switch (step.stage) {
+        case Stage::enter: enter(step.node); break;
+        case Stage::second_operand: enter_second_operand(step.node); break;
+        case Stage::combine: combine(step.node); break;
+      }
+    }
+    return results_.back();
+  }
+
+ private:
+  enum class Stage : uint8_t { enter, second_operand, combine };
+  struct Pending {
+    const Tprvek* node;
+    Stage stage;
+  };
+
+  void enter(const Tprvek* node) {
+    if (node == nullptr) return results_.push_back(undefined_slot());
+    const TNodeKind kind = node->kind;
+    if (kind == kNumber) {
+      if (!std::isfinite(node->value)) return results_.push_back(undefined_slot());
+      return results_.push_back(constant_slot(node->value));
+    }
+    if (kind == kConstE) return results_.push_back(constant_slot(evaluation::kE));
+    if (kind == kConstPi) return results_.push_back(constant_slot(evaluation::kPi));
+    if (is_shared_leaf_kind(kind)) return results_.push_back(live_slot(node));
+    if (evaluation::is_evaluated_operator(kind)) {
+      pending_.push_back({node, Stage::second_operand});
+      pending_.push_back({first_operand(node), Stage::enter});
+      return;
+    }
+    if (evaluation::is_evaluated_function(kind)) {
+      pending_.push_back({node, Stage::combine});
+      pending_.push_back({operand(node->left), Stage::enter});
+      return;
+    }
+    results_.push_back(undefined_slot());
+  }
+
+  static const Tprvek* first_operand(const Tprvek* node) {
+    return operand(evaluation::right_operand_first(node->kind) ? node->right : node->left);
+  }
+  static const Tprvek* second_operand(const Tprvek* node) {
+    return operand(evaluation::right_operand_first(node->kind) ? node->left : node->right);
+  }
+
+  void enter_second_operand(const Tprvek* node) {
+    pending_.push_back({node, Stage::combine});
+    pending_.push_back({second_operand(node), Stage::enter});
+  }
+
+  // The operands are compiled: their slots are on top of the results, in the order the
+  // evaluator reached them. A function's argument stands in both operand places.
+  void combine(const Tprvek* node) {
+    const TNodeKind kind = node->kind;
+    const uint32_t reached_last = pop_result();
+    uint32_t left = reached_last;
+    uint32_t right = reached_last;
+    if (evaluation::is_evaluated_operator(kind)) {
+      const uint32_t reached_first = pop_result();
+      const bool right_first = evaluation::right_operand_first(kind);
+      left = right_first ? reached_last : reached_first;
+      right = right_first ? reached_first : reached_last;
+    }
+    results_.push_back(instruction_slot(op_for(kind, right), left, right));
+  }
+
+  uint32_t pop_result() {
+    const uint32_t slot = results_.back();
+    results_.pop_back();
+    return slot;
+  }
+
+  // The operation of the kind; a power whose exponent is a whole constant gets one that skips
+  // the tests that the constant decides already.
+  Op op_for(TNodeKind kind, uint32_t right) const {
+    const Op op = op_of(kind);
+    if (op != Op::power || !is_constant_[right]) return op;
+    const double r = program_.values_[right];
+    if (!evaluation::is_whole_nonzero_exponent(r)) return op;
+    if (r == 2) return Op::square;
+    if (r == 3) return Op::cube;
+    return Op::power_by_integer;
+  }
+
+  uint32_t new_slot(double value, bool defined, bool constant = false) {
+    program_.values_.push_back(value);
+    program_.flags_.push_back(defined ? 1 : 0);
+    is_constant_.push_back(constant && defined);
+    return static_cast<uint32_t>(program_.values_.size() - 1);
+  }
+
+  uint32_t undefined_slot() {
+    if (!has_undefined_slot_) {
+      undefined_slot_ = new_slot(0.0, false);
+      has_undefined_slot_ = true;
+      program_.has_undefined_constant_ = true;
+    }
+    return undefined_slot_;
+  }
+
+  uint32_t constant_slot(double value) {
+    const auto [place, added] = constants_.try_emplace(std::bit_cast<uint64_t>(value), 0);
+    if (added) place->second = new_slot(value, true, true);
+    return place->second;
+  }
+
+  uint32_t live_slot(const Tprvek* leaf) {
+    const auto [place, added] = live_leaves_.try_emplace(leaf, 0);
+    if (added) {
+      place->second = new_slot(0.0, true);
+      program_.live_leaves_.push_back({&leaf->value, place->second});
+    }
+    return place->second;
+  }
+
+  uint32_t instruction_slot(Op op, uint32_t a, uint32_t b) {
+    if (is_foldable(op) && is_constant_[a] && is_constant_[b]) {
+      bool defined = true;
+      const double value = evaluation::node_rule(kind_of(op), program_.values_[a],
+                                                 program_.values_[b], [] { return 0.0; }, defined);
+      if (defined) return constant_slot(value);
+    }
+    uint32_t* place = table_.find(op, a, b);
+    if (*place != 0) return program_.code_[*place - 1].result;
+    const uint32_t slot = new_slot(0.0, true);
+    program_.code_.push_back({op, Operands::in_slots, 0, slot, a, b});
+    set_operands(program_.code_.back());
+    table_.record(place);
+    if (needs_tolerance(op)) program_.uses_tolerance_ = true;
+    return slot;
+  }
+
+  // Marks the operands computed by the two instructions just before this one.
+  void set_operands(Instruction& in) const {
+    const std::vector<Instruction>& code = program_.code_;
+    const std::size_t n = code.size();
+    const uint32_t none = UINT32_MAX;
+    const uint32_t last = n >= 2 ? code[n - 2].result : none;
+    const uint32_t before_last = n >= 3 ? code[n - 3].result : none;
+    const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
+    if (binary && in.a == before_last && in.b == last) {
+      in.operands = Operands::left_before_last_right_last;
+    } else if (binary && in.a == last && in.b == before_last) {
+      in.operands = Operands::left_last_right_before_last;
+    } else if (in.a == last) {
+      in.operands = Operands::left_is_last;
+    } else if (binary && in.b == last) {
+      in.operands = Operands::right_is_last;
+    }
+    in.handler = handler_of(in.op, in.operands);
+  }
+
+  TEvalProgram& program_;
+  InstructionTable table_;
+  std::vector<Pending> pending_;
+  std::vector<uint32_t> results_;  // slots of the operands compiled and not yet combined
+  std::vector<bool> is_constant_;  // per slot: a defined value known when compiling
+  std::unordered_map<uint64_t, uint32_t> constants_;  // by the bits of the value
+  std::unordered_map<const Tprvek*, uint32_t> live_leaves_;
+  uint32_t undefined_slot_ = 0;
+  bool has_undefined_slot_ = false;
+};
+
+TEvalProgram::TEvalProgram(const Tprvek* root) {
+  TEvalProgramCompiler compiler(*this);
+  root_ = compiler.compile(root);
+  root_is_last_ = !code_.empty() && code_.back().result == root_;
+  if (code_.empty() && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
+    root_leaf_ = live_leaves_[0].source;
+  }
+  code_.shrink_to_fit();
+  tolerance_density_ = samples_per_pixel;
+  tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
+  tolerance_ = evaluation::current_zero_tolerance();
+}
+
+// The tolerance of this moment. It is a function of the density and the scale alone, so it is
+// computed again only when one of them has changed.
+double TEvalProgram::zero_tolerance() {
+  const uint64_t px_bits = std::bit_cast<uint64_t>(scale.px_per_unit);
+  if (samples_per_pixel != tolerance_density_ || px_bits != tolerance_px_bits_) {
+    tolerance_density_ = samples_per_pixel;
+    tolerance_px_bits_ = px_bits;
+    tolerance_ = evaluation::current_zero_tolerance();
+  }
+  return tolerance_;
+}
+
+// The run while every value is defined, which is the common case: no flags are kept, and the
+// first value that is not defined hands over to the run with flags.
+double TEvalProgram::evaluate_program(bool& ok) {
+  if (has_undefined_constant_) return evaluate_with_flags(ok);
+  double* const v = values_.data();
+  for (const LiveLeaf& leaf : live_leaves_) {
+    const double value = *leaf.source;
+    if (!std::isfinite(value)) return evaluate_with_flags(ok);
+    v[leaf.slot] = value;
+  }
+  const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
+  const auto tolerance = [zero] { return zero; };
+  using namespace evaluation;
+  // The rules over a left and a right operand value; functions use the left one.
+  const auto plus = [](double l, double r, bool& ok) { return plus_rule(l, r, ok); };
+  const auto minus = [](double l, double r, bool& ok) { return minus_rule(l, r, ok); };
+  const auto times = [](double l, double r, bool& ok) { return times_rule(l, r, ok); };
+  const auto divide = [&](double l, double r, bool& ok) {
+    return divide_rule(l, r, tolerance, ok);
+  };
+  const auto power = [&](double l, double r, bool& ok) {
+    return power_rule(l, r, tolerance, ok);
+  };
+  const auto sin = [](double u, double, bool&) { return sin_rule(u); };
+  const auto cos = [](double u, double, bool&) { return cos_rule(u); };
+  const auto tg = [&](double u, double, bool& ok) { return tg_rule(u, tolerance, ok); };
+  const auto abs = [](double u, double, bool&) { return abs_rule(u); };
+  const auto ln = [](double u, double, bool& ok) { return ln_rule(u, ok); };
+  const auto cotg = [&](double u, double, bool& ok) { return cotg_rule(u, tolerance, ok); };
+  const auto arcsin = [](double u, double, bool& ok) { return arcsin_rule(u, ok); };
+  const auto arccos = [](double u, double, bool& ok) { return arccos_rule(u, ok); };
+  const auto arctg = [](double u, double, bool&) { return arctg_rule(u); };
+  const auto arccotg = [](double u, double, bool&) { return arccotg_rule(u); };
+  const auto sgn = [&](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
+  const bool as_integer = takes_whole_exponent_as_integer(zero);
+  const auto power_by_integer = [&](double l, double r, bool& ok) {
+    return as_integer ? integral_power_n(l, static_cast<int64_t>(r), ok) : power(l, r, ok);
+  };
+  const auto square = [&](double l, double r, bool& ok) {
+    return as_integer ? square_n(l, ok) : power(l, r, ok);
+  };
+  const auto cube = [&](double l, double r, bool& ok) {
+    return as_integer ? cube_n(l, ok) : power(l, r, ok);
+  };
+
+  double last = 0;         // the value of the instruction before
+  double before_last = 0;  // and of the one before that
+  for (const Instruction& in : code_) {
+    double result = 0;
+    bool defined = true;
+    switch (in.handler) {
+#define RALVEX_OPERAND_CASES(OP)                                                                 \
+  case handler_of(Op::OP, Operands::in_slots): result = OP(v[in.a], v[in.b], defined); break;   \
+  case handler_of(Op::OP, Operands::left_is_last): result = OP(last, v[in.b], defined); break;  \
+  case handler_of(Op::OP, Operands::right_is_last): result = OP(v[in.a], last, defined); break; \
+  case handler_of(Op::OP, Operands::left_before_last_right_last):                               \
+    result = OP(before_last, last, defined);                                                    \
+    break;                                                                                      \
+  case handler_of(Op::OP, Operands::left_last_right_before_last):                               \
+    result = OP(last, before_last, defined);                                                    \
+    break;
+      RALVEX_OPERAND_CASES(plus)
+      RALVEX_OPERAND_CASES(minus)
+      RALVEX_OPERAND_CASES(times)
+      RALVEX_OPERAND_CASES(divide)
+      RALVEX_OPERAND_CASES(power)
+      RALVEX_OPERAND_CASES(sin)
+      RALVEX_OPERAND_CASES(cos)
+      RALVEX_OPERAND_CASES(tg)
+      RALVEX_OPERAND_CASES(abs)
+      RALVEX_OPERAND_CASES(ln)
+      RALVEX_OPERAND_CASES(cotg)
+      RALVEX_OPERAND_CASES(arcsin)
+      RALVEX_OPERAND_CASES(arccos)
+      RALVEX_OPERAND_CASES(arctg)
+      RALVEX_OPERAND_CASES(arccotg)
+      RALVEX_OPERAND_CASES(sgn)
+      RALVEX_OPERAND_CASES(power_by_integer)
+      RALVEX_OPERAND_CASES(square)
+      RALVEX_OPERAND_CASES(cube)
+#undef RALVEX_OPERAND_CASES
+      default: break;  // every handler is one of the above
+    }
+    if (!defined) return evaluate_with_flags(ok);
+    v[in.result] = result;
+    before_last = last;
+    last = result;
+  }
+  return root_is_last_ ? last : v[root_];
+}
+
+// The run that follows the flag as the evaluator does: each slot holds what its subtree gives
+// when entered with the flag true, and each use applies the flag with which the evaluator
+// enters it there.
+double TEvalProgram::evaluate_with_flags(bool& ok) {
+  double* v = values_.data();
+  uint8_t* f = flags_.data();
+  for (const LiveLeaf& leaf : live_leaves_) {
+    bool defined = true;
+    v[leaf.slot] = evaluation::leaf_value(*leaf.source, defined);
+    f[leaf.slot] = defined;
+  }
+  const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
+  const auto tolerance = [zero] { return zero; };
+  for (const Instruction& in : code_) {
+    const TNodeKind kind = kind_of(in.op);
+    bool flag = false;
+    double l = 0;
+    double r = 0;
+    if (!evaluation::is_evaluated_operator(kind)) {
+      flag = f[in.a];
+      l = v[in.a];
+    } else if (evaluation::right_operand_first(kind)) {
+      flag = f[in.b];
+      r = v[in.b];
+      if (flag) l = v[in.a];
+      flag = flag && f[in.a];
+    } else {
+      flag = f[in.a];
+      l = v[in.a];
+      if (flag) r = v[in.b];
+      flag = flag && f[in.b];
+    }
+    v[in.result] = evaluation::node_rule(kind, l, r, tolerance, flag);
+    f[in.result] = flag;
+  }
+  ok = f[root_] != 0;
+  return v[root_];
+}

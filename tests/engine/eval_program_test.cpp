@@ -1,0 +1,434 @@
+// The compiled program against the evaluator: the same value bits and the same flag on every
+// formula, at every x, under every zero tolerance.
+#include "eval_program.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine_test_formulas.h"
+#include "math_stuff.h"
+#include "objekty.h"
+#include "symbolic_support.h"
+
+namespace {
+
+using symbolic_test::function_of;
+using symbolic_test::operator_of;
+using symbolic_test::parsed;
+using symbolic_test::Tree;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kPi = 3.141592653589793;
+
+// The state of the zero tolerance: density and pixels per unit.
+struct ToleranceState {
+  int32_t samples_per_pixel;
+  double px_per_unit;
+};
+
+// The screen's density 15 and 3, no tolerance at all, a negative one (a negative unit length)
+// and one that is no number (a unit length of 0).
+const ToleranceState kToleranceStates[] = {
+    {15, 37.79527559055118}, {3, 37.79527559055118}, {1, kInf},
+    {2, -37.79527559055118}, {1, 0.0},
+};
+
+double tolerance_now() {
+  return 1.0 / (static_cast<double>(samples_per_pixel) * scale.px_per_unit);
+}
+
+// x values around the places where the rules decide: zero and the tolerance's edges, the
+// bounds of the arc functions, the poles of tg and cotg, the limit of the sine, non-finite x.
+std::vector<double> probe_points() {
+  const double t = tolerance_now();
+  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 0.5, -0.5, 3.0, 10.0, -7.25,
+                            kPi / 2, kPi, -kPi / 2, 1e-300, 1e300, -1e300, kTwoTo63,
+                            -kTwoTo63, 1e20, kInf, -kInf, kNaN, std::nextafter(1.0, 2.0),
+                            std::nextafter(-1.0, -2.0)};
+  if (std::isfinite(t)) {
+    for (double v : {t, -t, t / 2, -t / 2, std::nextafter(t, 0.0), std::nextafter(t, kInf),
+                     -std::nextafter(t, 0.0), 1 + t / 2, 1 - t / 2, 3 + t / 2, 3 - t / 2,
+                     kPi / 2 + t / 2}) {
+      xs.push_back(v);
+    }
+  }
+  return xs;
+}
+
+// Parameters a and b exist, with values that follow x so that they also pass through zero.
+void set_parameters_for(double x) {
+  if (TNodeRef a = parameter_slot('a' - kParameterCharOffset)) a->node->value = x / 2 + 1;
+  if (TNodeRef b = parameter_slot('b' - kParameterCharOffset)) b->node->value = x - 1;
+}
+
+class EvalProgramTest : public symbolic_test::SymbolicTest {
+ protected:
+  // The program and the evaluator at every probe point under every tolerance state, the
+  // program compiled once before all of them. Returns the number of comparisons.
+  static int64_t expect_same_everywhere(const Tprvek* root, const std::string& what) {
+    TEvalProgram program(root);
+    int64_t compared = 0;
+    const ToleranceState saved{samples_per_pixel, scale.px_per_unit};
+    for (const ToleranceState& state : kToleranceStates) {
+      samples_per_pixel = state.samples_per_pixel;
+      scale.px_per_unit = state.px_per_unit;
+      for (double x : probe_points()) {
+        x_node->node->value = x;
+        set_parameters_for(x);
+        compared += expect_same_at(program, root, what, x);
+      }
+    }
+    samples_per_pixel = saved.samples_per_pixel;
+    scale.px_per_unit = saved.px_per_unit;
+    return compared;
+  }
+
+  static int64_t expect_same_at(TEvalProgram& program, const Tprvek* root,
+                                const std::string& what, double x) {
+    bool expected_ok = true;
+    const double expected = evaluate(root, expected_ok);
+    bool ok = true;
+    const double value = program.evaluate(ok);
+    EXPECT_EQ(ok, expected_ok) << what << " at x = " << x << ", tolerance " << tolerance_now();
+    EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected))
+        << what << " at x = " << x << ", tolerance " << tolerance_now() << ": " << value
+        << " instead of " << expected;
+    return 1;
+  }
+
+  static void make_parameters() { Tree made(parsed("a+b")); }
+};
+
+// A tree built by hand, freed without recursion: the deep ones are deeper than free_tree may go.
+class OwnedTree {
+ public:
+  explicit OwnedTree(TNodeRef root) : root_(root) {}
+  ~OwnedTree() {
+    std::vector<TNodeRef> cells;
+    auto keep = [&cells](TNodeRef cell) {
+      if (cell != nullptr && cell->node != nullptr && !is_shared_leaf_kind(cell->node->kind))
+        cells.push_back(cell);
+    };
+    keep(root_);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      keep(cells[i]->node->left);
+      keep(cells[i]->node->right);
+    }
+    for (TNodeRef cell : cells) cell->node->left = cell->node->right = nullptr;
+    for (TNodeRef cell : cells) free_tree(cell);
+  }
+  OwnedTree(const OwnedTree&) = delete;
+  OwnedTree& operator=(const OwnedTree&) = delete;
+  const Tprvek* root() const { return root_ != nullptr ? root_->node : nullptr; }
+
+ private:
+  TNodeRef root_;
+};
+
+// ---- the formulas of the engine's own tests -------------------------------------------------
+TEST_F(EvalProgramTest, TableFormulasGiveWhatTheEvaluatorGives) {
+  make_parameters();
+  int parsed_formulas = 0;
+  for (const char* text : engine_test::kTableFormulas) {
+    int32_t error = 0;
+    Tree tree(parse_formula(text, error));
+    if (error != 0) continue;
+    ++parsed_formulas;
+    expect_same_everywhere(tree.get()->node, text);
+  }
+  EXPECT_GT(parsed_formulas, 200);
+}
+
+// ---- the Taylor bench formulas and their derivatives --------------------------------------------
+TEST_F(EvalProgramTest, RepeatedDerivativesGiveWhatTheEvaluatorGives) {
+  const char* const formulas[] = {"tg(x)",         "sin(x)/x",    "x^x",         "ln(1+x^2)",
+                                  "arctg(x)",      "1/(1+x^2)",   "(x^2+1)/(x-3)",
+                                  "e^(sin(x))",    "sin(cos(x))", "x*ln(x)"};
+  for (const char* text : formulas) {
+    Tree tree(parsed(text));
+    for (int order = 0; order <= 6; ++order) {
+      const std::string what = std::string(text) + " derived " + std::to_string(order) + "x";
+      expect_same_everywhere(tree.get()->node, what);
+      TNodeRef derivative = derive(tree.get());
+      simplify(derivative);
+      free_tree(tree.get());
+      tree.get() = derivative;
+    }
+  }
+}
+
+// A derivative of a derivative copies whole subtrees: the program holds each of them once.
+TEST_F(EvalProgramTest, CopiedSubtreesAreComputedOnce) {
+  Tree tree(parsed("x^x*sin(x)/ln(x)"));
+  for (int press = 0; press < 5; ++press) {
+    TNodeRef derivative = derive(tree.get());
+    simplify(derivative);
+    free_tree(tree.get());
+    tree.get() = derivative;
+  }
+  TEvalProgram program(tree.get()->node);
+  const int64_t nodes = live_node_count();
+  EXPECT_GT(nodes, 20000);
+  EXPECT_LT(static_cast<int64_t>(program.instruction_count()) * 20, nodes);
+  samples_per_pixel = 3;
+  for (double x : {-1.0, 0.0, 0.5, 1.0, 1.5, 2.0, 3.0, 7.5}) {
+    x_node->node->value = x;
+    expect_same_at(program, tree.get()->node, "the fifth derivative", x);
+  }
+}
+
+TEST_F(EvalProgramTest, EqualSubtreesShareOneInstruction) {
+  struct Case {
+    const char* formula;
+    std::size_t instructions;
+  };
+  const Case cases[] = {
+      {"x", 0},
+      {"sin(x)*sin(x) + sin(x)*sin(x)", 3},
+      {"(x+1)/(x+1)", 2},
+      {"(x+1)/(1+x)", 3},          // the operands' order matters
+      {"2*x + 2*x + 2", 3},
+      {"e^x - e^x", 2},
+      {"a*x + a*x", 2},
+  };
+  make_parameters();
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula));
+    EXPECT_EQ(TEvalProgram(tree.get()->node).instruction_count(), c.instructions) << c.formula;
+  }
+}
+
+// ---- memoised subtrees under the flag ----------------------------------------------------------
+// A subtree that the evaluator enters after the flag was cleared gives 0, even when the same
+// subtree gave its value before; the program must not use that value there.
+TEST_F(EvalProgramTest, SharedSubtreeReachedAfterTheFlagWasClearedGivesZero) {
+  struct Case {
+    const char* formula;
+    double x;
+    double expected;
+    bool ok;
+  };
+  const Case cases[] = {
+      // the second x+1 is entered with the flag false: 3 + (0 + 0), not 3 + (0 + 3)
+      {"(x+1) + (ln(-1) + (x+1))", 2, 3, false},
+      {"(x+1) * (ln(-1) + (x+1))", 2, 0, false},
+      {"5 + ln(-1)", 2, 5, false},
+      {"ln(-1) + 5", 2, 0, false},
+      // right operand first: ln(x) fails, so x+1 on the left is never reached
+      {"(x+1)/ln(x) + (x+1)", -2, 0, false},
+      {"(x+1) - (x+1)/ln(x)", -2, -1, false},
+      // the shared subtree is first met in the right operand, then in the left one
+      {"(x-3)/(x-3) + (x-3)", 3, 0, false},
+      {"(x-3) + (x-3)/(x-3)", 3, 0, false},
+      {"(x-3)*2 - (x-3)/(x-3)", 4, 1, true},
+      {"sin(x)^2 + sin(x)^2 - ln(sin(x))", -1, 2 * std::sin(-1.0) * std::sin(-1.0), false},
+  };
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula));
+    x_node->node->value = c.x;
+    bool ok = true;
+    TEvalProgram program(tree.get()->node);
+    const double value = program.evaluate(ok);
+    EXPECT_EQ(ok, c.ok) << c.formula;
+    EXPECT_EQ(value, c.expected) << c.formula;
+    expect_same_at(program, tree.get()->node, c.formula, c.x);
+  }
+}
+
+TEST_F(EvalProgramTest, EnteredWithTheFlagClearedGivesZeroAndLeavesItCleared) {
+  Tree tree(parsed("x+1"));
+  TEvalProgram program(tree.get()->node);
+  bool ok = false;
+  EXPECT_EQ(std::bit_cast<uint64_t>(program.evaluate(ok)), 0u);
+  EXPECT_FALSE(ok);
+}
+
+// x, the parameters and the tolerance are read at every evaluation, not when compiling.
+TEST_F(EvalProgramTest, SeesNewValuesOfXParametersAndTolerance) {
+  make_parameters();
+  Tree tree(parsed("a/(x-1)"));
+  TEvalProgram program(tree.get()->node);
+  set_parameter('a', 3);
+  set_x(2);
+  bool ok = true;
+  EXPECT_EQ(program.evaluate(ok), 3.0);
+  set_parameter('a', 5);
+  set_x(1.01);  // within the tolerance of density 1, outside that of density 15
+  samples_per_pixel = 15;
+  ok = true;
+  EXPECT_NEAR(program.evaluate(ok), 500, 1e-6);
+  EXPECT_TRUE(ok);
+  samples_per_pixel = 1;
+  ok = true;
+  program.evaluate(ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(EvalProgramTest, NilTreeAndMissingOperandsAreUndefined) {
+  bool ok = true;
+  EXPECT_EQ(TEvalProgram(nullptr).evaluate(ok), 0.0);
+  EXPECT_FALSE(ok);
+  OwnedTree half(operator_of(kPlus, new_node(kNumber, 4), nullptr));
+  expect_same_everywhere(half.root(), "4 + nothing");
+  TNodeCell emptied;
+  OwnedTree with_emptied_cell(operator_of(kMinus, new_node(kNumber, 4), &emptied));
+  expect_same_everywhere(with_emptied_cell.root(), "4 - an emptied cell");
+}
+
+// ---- random trees over every node kind -------------------------------------------------------
+// Builds random trees with repeated subtrees, of every kind the evaluator knows and some it does
+// not, over numbers chosen near the rules' edges, e, pi, x, parameters and other shared leaves.
+class RandomTrees {
+ public:
+  RandomTrees(uint32_t seed, std::vector<TNodeRef> shared_leaves)
+      : random_(seed), shared_leaves_(std::move(shared_leaves)) {}
+
+  TNodeRef tree(int depth) {
+    const int choice = pick(depth <= 0 ? 4 : 20);
+    if (choice == 0 && !made_.empty()) return copy(made_[pick(static_cast<int>(made_.size()))]);
+    if (choice < 4) return leaf();
+    TNodeRef made = nullptr;
+    if (choice < 12) {
+      made = operator_of(operator_kind(), tree(depth - 1), tree(depth - 1));
+    } else {
+      made = function_of(function_kind(), tree(depth - 1));
+    }
+    if (pick(3) == 0) made_.push_back(made);
+    return made;
+  }
+
+  void forget() { made_.clear(); }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+  TNodeRef leaf() {
+    switch (pick(12)) {
+      case 0: return new_node(kConstE, 7);
+      case 1: return new_node(kConstPi, 0);
+      case 2: return pick(40) == 0 ? nullptr : new_node(pick(2) ? 3 : 46, 1);  // no rule
+      case 3:
+      case 4:
+      case 5: return shared_leaves_[pick(static_cast<int>(shared_leaves_.size()))];
+      default: return new_node(kNumber, number());
+    }
+  }
+
+  double number() {
+    const double t = 1.0 / (15 * 37.79527559055118);
+    const double edges[] = {0.0,  -0.0,  1.0,   -1.0,   2.0,      0.5,      3.0,  -2.0,
+                            t,    t / 2, -t / 2, 3 + t / 2, 3 - t / 2, 1e308,  -1e308, 1e-300,
+                            kInf, -kInf, kNaN,  kTwoTo63, 2147483648.0, 1e20, kPi / 2, 0.1};
+    if (pick(4) == 0) return std::uniform_real_distribution<double>(-4, 4)(random_);
+    return edges[pick(std::size(edges))];
+  }
+
+  TNodeKind operator_kind() {
+    const TNodeKind kinds[] = {kPlus, kMinus, kTimes, kDivide, kPower, kPlus, kTimes, kPower,
+                               kDivide, kLog, 150};
+    return kinds[pick(std::size(kinds))];
+  }
+
+  TNodeKind function_kind() {
+    if (pick(25) == 0) return pick(2) ? 1012 : 2000;  // no rule
+    return kSin + pick(kSgn - kSin + 1);
+  }
+
+  // A copy that shares the shared leaves, as copy_tree does, for every shared leaf kind.
+  static TNodeRef copy(TNodeRef cell) {
+    if (cell == nullptr) return nullptr;
+    const Tprvek* node = cell->node;
+    if (is_shared_leaf_kind(node->kind)) return cell;
+    TNodeRef made = new_node(node->kind, node->value);
+    made->node->left = copy(node->left);
+    made->node->right = copy(node->right);
+    return made;
+  }
+
+  std::mt19937 random_;
+  std::vector<TNodeRef> shared_leaves_;
+  std::vector<TNodeRef> made_;  // subtrees to copy again, for equal subtrees
+};
+
+TEST_F(EvalProgramTest, RandomTreesOverEveryKindGiveWhatTheEvaluatorGives) {
+  make_parameters();
+  // Shared leaves of kinds the parser does not make; free_tree leaves them alone.
+  TNodeRef other_variable = new TNodeCell{new Tprvek{kVariableY, 0.25}};
+  TNodeRef infinite_leaf = new TNodeCell{new Tprvek{kVariableY, kInf}};
+  TNodeRef missing_value = new TNodeCell{new Tprvek{90, kNaN}};
+  RandomTrees random(20261226, {x_node, x_node, x_node, parameter_slot('a' - kParameterCharOffset),
+                                parameter_slot('b' - kParameterCharOffset), other_variable,
+                                infinite_leaf, missing_value});
+  int64_t compared = 0;
+  for (int i = 0; i < 3000; ++i) {
+    random.forget();  // copies come from subtrees of the same tree
+    TNodeRef made = random.tree(1 + i % 6);
+    Tree tree(made);
+    if (made == nullptr) continue;
+    compared += expect_same_everywhere(made->node, tree_shape(made));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(compared, 300000);
+  for (TNodeRef leaf : {other_variable, infinite_leaf, missing_value}) {
+    delete leaf->node;
+    delete leaf;
+  }
+}
+
+// Squares and cubes have steps of their own in the program: the same rounding as the repeated
+// squaring of the evaluator, also where rounding twice (to extended, then to double) matters.
+TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
+  std::mt19937_64 random(99);
+  std::vector<double> bases = {0.0, -0.0, 1.0, -1.0, 1e-160, -1e-160, 1e154, -1e154, 1e103,
+                               5e-324, 1.7976931348623157e308};
+  for (int i = 0; i < 4000; ++i) {
+    const double mantissa = std::uniform_real_distribution<double>(1, 2)(random);
+    const int exponent = std::uniform_int_distribution<int>(-40, 40)(random);
+    bases.push_back((i % 2 ? -1 : 1) * std::ldexp(mantissa, exponent));
+  }
+  for (const char* text : {"x^2", "x^3", "x^5", "x^(-1)", "x^(-2)", "x^(2+0)", "x^3.0000001"}) {
+    Tree tree(parsed(text));
+    TEvalProgram program(tree.get()->node);
+    for (const ToleranceState& state : kToleranceStates) {
+      samples_per_pixel = state.samples_per_pixel;
+      scale.px_per_unit = state.px_per_unit;
+      for (double base : bases) {
+        x_node->node->value = base;
+        expect_same_at(program, tree.get()->node, text, base);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// ---- deep trees --------------------------------------------------------------------------------
+TEST_F(EvalProgramTest, DeepTreesCompileWithoutRecursion) {
+  // x - (x - (x - ... sin(x))) and a chain of functions, 200,000 levels each
+  constexpr int kDepth = 200000;
+  TNodeRef chain = function_of(kSin, x_node);
+  for (int level = 0; level < kDepth; ++level) chain = operator_of(kMinus, x_node, chain);
+  OwnedTree alternating(chain);
+  TNodeRef nested = x_node;
+  for (int level = 0; level < kDepth; ++level) {
+    nested = function_of(level % 3 == 0 ? kArctg : level % 3 == 1 ? kCos : kAbs, nested);
+  }
+  OwnedTree functions(nested);
+  for (const OwnedTree* tree : {&alternating, &functions}) {
+    TEvalProgram program(tree->root());
+    EXPECT_EQ(program.instruction_count(), static_cast<std::size_t>(kDepth + (tree == &alternating)));
+    for (double x : {0.0, 0.75, -3.0}) {
+      x_node->node->value = x;
+      expect_same_at(program, tree->root(), "a deep tree", x);
+    }
+  }
+}
+
+}  // namespace
