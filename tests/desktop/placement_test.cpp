@@ -59,9 +59,12 @@ TEST_F(ToolWindows, StandStackedAtTheRightEdgeWithTheirTrueFramesOnTwentyStartsI
     EXPECT_EQ(forms::main->size(), QSize(119, 81)) << "start " << start;
     EXPECT_EQ(forms::grafika->size(), QSize(120, 275)) << "start " << start;
     // The hidden list window waits at its bottom-left place.
-    const int H = x_desktop::geometry(forms::Form1).outer().height();
-    EXPECT_EQ(forms::funkce_upravy->frameGeometry().topLeft(), QPoint(0, H - 335 - 70))
-        << "start " << start;
+    auto list_window_place = [] {
+      const int H = x_desktop::geometry(forms::Form1).outer().height();
+      return QPoint(0, H - 335 - 70);
+    };
+    x_desktop::wait_until([&] { return forms::funkce_upravy->pos() == list_window_place(); });
+    EXPECT_EQ(forms::funkce_upravy->pos(), list_window_place()) << "start " << start;
   }
 }
 
