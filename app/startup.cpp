@@ -64,10 +64,6 @@ void destroy_form(Form*& instance) {
   instance = nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The main window's outer size that the tool windows' places were last computed from.
 QSize main_window_outer_placed_for;
 
@@ -94,8 +90,7 @@ void place_again_when_frames_arrive() {
 // every change of its outer size; from its first restore on they keep their places.
 class FollowTheMaximisedMainWindow : public QObject {
  public:
-  explicit FollowTheMaximisedMainWindow(QWidget* form)
-      : QObject(form), form_(form) {
+  explicit FollowTheMaximisedMainWindow(QWidget* form) : QObject(form), form_(form) {
     setObjectName(QStringLiteral("follow_the_maximised_main_window"));
     form->installEventFilter(this);
   }
