@@ -1,9 +1,11 @@
 #include "windows.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool stay_on_top) {
@@ -15,6 +17,44 @@ void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool
     window->setFixedSize(client);
   } else {
     window->resize(client);
+  }
+}
+
+namespace {
+
+// Brings its window in front whenever it is shown. The show event comes before the window is
+// mapped: the window stands for the whole program with the window manager (a window that is
+// transient for one window of the program only is not kept above the others when they are
+// raised, and a modal one is stacked with that window), and Qt passes the activation on once
+// the window is mapped.
+class InFrontWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (QWindow* native = window->windowHandle()) native->setTransientParent(nullptr);
+      window->raise();
+      window->activateWindow();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void open_in_front(QWidget* window) {
+  // The tool windows and the help window stay on top: a modal window in front of them must
+  // stay on top as well.
+  if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  constexpr const char* kInFrontWhenShown = "in_front_when_shown";
+  if (!window->property(kInFrontWhenShown).toBool()) {
+    window->installEventFilter(new InFrontWhenShown(window));
+    window->setProperty(kInFrontWhenShown, true);
   }
 }
 
