@@ -23,10 +23,12 @@ void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool
 namespace {
 
 // Brings its window in front whenever it is shown. The show event comes before the window is
-// mapped: the window stands for the whole program with the window manager (a window that is
-// transient for one window of the program only is not kept above the others when they are
-// raised, and a modal one is stacked with that window), and Qt passes the activation on once
-// the window is mapped.
+// mapped, so:
+// - the window is made transient for the whole program rather than for its parent alone: the
+//   window manager then keeps it above every window of the program, also when the user clicks
+//   one of those it blocks (a modal window transient for one window is stacked with that window
+//   and falls behind the others when they are raised);
+// - it is raised, and its activation is passed on by Qt once the window is mapped.
 class InFrontWhenShown : public QObject {
  public:
   using QObject::QObject;
