@@ -11,9 +11,14 @@ int run_program(int argc, char** argv) {
   // No display name: Qt would append it to every window's caption.
   // Only closing the main window ends the program; a tool window's close button hides it.
   QApplication::setQuitOnLastWindowClosed(false);
-  start_program();
-  forms::Form1->OnClosed = [] { QCoreApplication::quit(); };
-  const int result = QApplication::exec();
+  // The main window may close while start-up still handles events (a window manager's close,
+  // a held F10): then there is no message loop to end, and none is started.
+  bool closed = false;
+  start_program([&closed] {
+    closed = true;
+    QCoreApplication::quit();
+  });
+  const int result = closed ? 0 : QApplication::exec();
   end_program();
   return result;
 }

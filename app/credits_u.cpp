@@ -23,6 +23,7 @@ Tcredits::Tcredits(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("O programu"));
   setFont(ui_font(11));
   make_tool_window(this, QSize(330, 191), ToolWindowSize::sizeable, false);
+  keep_outer_size(this, QSize(330, 191));  // frame included
   move(350, 116);
 
   Label1 = make_line(this, "Label1", QStringLiteral("Ralvex v 0.5"), black_title_font(27), 16, 8);

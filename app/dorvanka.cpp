@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -249,8 +250,33 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(screen->availableGeometry().size());
   }
   setWindowState(Qt::WindowMaximized);
+  // Restoring, the window manager may give the window its new frame only after Qt has told of
+  // the new state: then the design bounds are taken once more with that frame.
+  on_frame_change(this, [this] {
+    if (isMaximized()) {
+      frame_when_maximised_ = frame_margins(this);
+    } else if (restore_awaits_its_frame_ && windowState() == Qt::WindowNoState) {
+      restore_awaits_its_frame_ = false;
+      take_design_bounds();
+    }
+  });
   qApp->installEventFilter(new MenuShortcutsFirst(this));
 }
+
+// Restored from maximised, the window takes its design bounds, frame included, and not the
+// size it had before it was first shown (the screen's).
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  restore_awaits_its_frame_ = false;
+  if (before.testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+    restore_awaits_its_frame_ = frame_margins(this) == frame_when_maximised_;
+    take_design_bounds();
+  }
+}
+
+void TForm1::take_design_bounds() { set_outer_bounds(this, 234, 185, 783, 508); }
 
 TForm1::~TForm1() { release_shared_state(); }
 

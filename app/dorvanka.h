@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -138,6 +139,7 @@ class TForm1 : public QMainWindow {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void build_menus();
@@ -147,7 +149,10 @@ class TForm1 : public QMainWindow {
   void build_save_dialog();
   double x_under_column(int32_t X) const;
   void release_shared_state();
+  void take_design_bounds();
 
   QWidget* client_ = nullptr;
   bool shared_state_alive_ = false;
+  QMargins frame_when_maximised_;
+  bool restore_awaits_its_frame_ = false;
 };

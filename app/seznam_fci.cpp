@@ -77,6 +77,7 @@ Tfunkce_upravy::Tfunkce_upravy(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QString::fromUtf8("Seznam funkcí"));
   setFont(ui_font(11));
   make_tool_window(this, QSize(283, 335), ToolWindowSize::sizeable, true);
+  keep_outer_size(this, QSize(283, 335));  // frame included
 
   build_upper_part();
   build_point_commands();

@@ -1,8 +1,11 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "busy_cursor.h"
 #include "credits_u.h"
@@ -63,22 +66,80 @@ void destroy_form(Form*& instance) {
 
 }  // namespace
 
-void place_tool_windows() {
-  const int W = outer_width(forms::Form1);
+namespace {
+
+// The main window's outer size that the tool windows' places were last computed from.
+QSize main_window_outer_placed_for;
+
+void place_list_window() {
   const int H = outer_height(forms::Form1);
-  Tmain* main = forms::main;
-  Tgrafika* grafika = forms::grafika;
   Tfunkce_upravy* funkce_upravy = forms::funkce_upravy;
-  set_outer_bounds(main, W - outer_width(main) - 5, 40, outer_width(main), outer_height(main));
-  set_outer_bounds(grafika, W - outer_width(grafika) - 5, outer_height(main) + 40,
-                   outer_width(grafika), outer_height(grafika));
   set_outer_bounds(funkce_upravy, 0, H - outer_height(funkce_upravy) - 70,
                    outer_width(funkce_upravy), outer_height(funkce_upravy));
 }
 
-void start_program() {
+// The window manager frames main and grafika only after they are shown, and funkce_upravy at
+// its first showing: the places computed before from frameless outer sizes are computed again
+// with the true frames as soon as Qt knows them. Showing funkce_upravy for the first time puts
+// only that window right; main and grafika stay where the user may have moved them.
+void place_again_when_frames_arrive() {
+  on_frame_change(forms::main, place_tool_windows);
+  on_frame_change(forms::grafika, place_tool_windows);
+  on_frame_change(forms::funkce_upravy, place_list_window);
+}
+
+// The maximised main window's outer size is the window manager's to settle after it is shown
+// (its frame, the work area), in steps that come after the tool windows' frames or before. As
+// long as the main window stays in the maximised state it starts in, the tool windows follow
+// every change of its outer size; from its first restore on they keep their places.
+class FollowTheMaximisedMainWindow : public QObject {
+ public:
+  explicit FollowTheMaximisedMainWindow(QWidget* form)
+      : QObject(form), form_(form) {
+    setObjectName(QStringLiteral("follow_the_maximised_main_window"));
+    form->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != form_) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowStateChange && !form_->isMaximized()) {
+      deleteLater();
+      form_->removeEventFilter(this);
+    } else if ((type == QEvent::Move || type == QEvent::Resize) && form_->isMaximized() &&
+               outer_geometry(form_).size() != main_window_outer_placed_for) {
+      place_tool_windows();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+};
+
+void stop_following_the_main_window() {
+  delete forms::Form1->findChild<QObject*>(QStringLiteral("follow_the_maximised_main_window"),
+                                           Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void place_tool_windows() {
+  main_window_outer_placed_for = outer_geometry(forms::Form1).size();
+  const int W = outer_width(forms::Form1);
+  Tmain* main = forms::main;
+  Tgrafika* grafika = forms::grafika;
+  set_outer_bounds(main, W - outer_width(main) - 5, 40, outer_width(main), outer_height(main));
+  set_outer_bounds(grafika, W - outer_width(grafika) - 5, outer_height(main) + 40,
+                   outer_width(grafika), outer_height(grafika));
+  place_list_window();
+}
+
+void start_program(std::function<void()> on_main_window_closed) {
   install_host(&application_host());
   create_form(forms::Form1);
+  forms::Form1->OnClosed = std::move(on_main_window_closed);
   create_form(forms::grafika);
   create_form(forms::main);
   create_form(forms::pridani_fce);
@@ -90,16 +151,20 @@ void start_program() {
   install_graph_switches(forms::grafika);
   install_cursor_hook(set_hourglass_cursor);
   place_tool_windows();
+  place_again_when_frames_arrive();
+  new FollowTheMaximisedMainWindow(forms::Form1);
   forms::main->show();
   forms::grafika->show();
   forms::Form1->showMaximized();
-  // A window's frame is known only once it is shown: place again with the true outer sizes.
   QApplication::processEvents();
-  place_tool_windows();
 }
 
 void end_program() {
-  if (forms::Form1 != nullptr) forms::Form1->close();
+  if (forms::Form1 != nullptr) {
+    forms::Form1->close();
+    stop_following_the_main_window();
+  }
+  for (QWidget* window : forms::creation_order) forget_frame_changes(window);
   install_graph_switches(nullptr);
   install_cursor_hook(nullptr);
   destroy_form(forms::Taylor_f);

@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "dorvanka.h"
 #include "forms.h"
@@ -33,6 +37,28 @@ class DesktopFixture : public testing::Test {
   void TearDown() override {
     end_program();
     QApplication::processEvents();
+  }
+
+  // Runs `answer` on the next modal window once it is open, inside its modal loop (the command
+  // that opens it runs after this call and returns when the window is closed). Gives up after
+  // ten seconds; `answer` should close the window.
+  static void answer_next_modal(std::function<void(QWidget&)> answer) {
+    auto* poll = new QTimer(qApp);
+    auto waited_ms = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited_ms, answer] {
+      *waited_ms += poll->interval();
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal != nullptr && modal->isVisible()) {
+        poll->deleteLater();
+        poll->stop();
+        answer(*modal);
+      } else if (*waited_ms > 10000) {
+        poll->deleteLater();
+        poll->stop();
+        ADD_FAILURE() << "no modal window opened";
+      }
+    });
+    poll->start(20);
   }
 
   // Waits until the window manager has framed these windows and Qt agrees with it.

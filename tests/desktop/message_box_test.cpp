@@ -82,7 +82,10 @@ TEST_F(MessageBoxOnDesktop, NewestLineStandsWholeInTheMaximisedWindow) {
 TEST_F(MessageBoxOnDesktop, NewestLineStandsWholeInSmallWindows) {
   TForm1& form = *forms::Form1;
   form.showNormal();
-  ASSERT_TRUE(wait_until_settled({&form}));
+  // Restored, the window takes its design bounds first; the user then makes it smaller.
+  ASSERT_TRUE(x_desktop::wait_until([&form] {
+    return x_desktop::settled(&form) && outer_geometry(&form) == QRect(234, 185, 783, 508);
+  })) << x_desktop::geometry(&form);
   struct Size {
     int width, height;
   };
