@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -467,8 +468,14 @@ void TForm1::FormCreate() {
 
 void TForm1::uprav_form() {
   const int W = outer_width(this);
-  const int H = outer_height(this);
   const int t = ToolBar1->height();
+  // The rule works from the outer height. A window manager's title bar and borders take more
+  // of it than the design's did, and counted in whole they would put the message box's bottom
+  // edge, and the newest line with it, below the client area: the height never goes beyond
+  // the one that ends the box at the client area's bottom edge. (The menu bar's height is the
+  // one the window lays it out at, known also before the first layout.)
+  const int client_height = height() - menuBar()->sizeHint().height();
+  const int H = std::min(outer_height(this), client_height + t + 5);
   platno->setGeometry(0, t, W, H - (t + 80));  // the minimum height keeps it at 100 or more
   clear_canvas(*platno);
   Splitter1->setGeometry(0, H - (t + 79), W, Splitter1->height());

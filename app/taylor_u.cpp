@@ -53,6 +53,9 @@ TTaylor_f::TTaylor_f(QWidget* parent) : QDialog(parent) {
 
   b_OK = make_push_button(this, "b_OK", "Vytvoř", 32, 56);
   b_storno = make_push_button(this, "b_storno", "Storno", 136, 56);
+  // No default button: Enter runs neither button, where Qt would make the first one the
+  // default when the dialog is shown.
+  for (QPushButton* button : {b_OK, b_storno}) button->setAutoDefault(false);
   setTabOrder(t_taylor, b_OK);
   setTabOrder(b_OK, b_storno);
 

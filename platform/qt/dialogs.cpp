@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "guard.h"
+#include "windows.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool modal_hook_set() { return static_cast<bool>(modal_hook()); }
 
 int ShowModal(QDialog& dialog) {
   dialog.setResult(mrNone);
+  open_in_front(&dialog);
   if (!modal_hook()) return dialog.exec();
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <exception>
 
+#include "windows.h"
+
 namespace {
 
 ErrorDialogHook& error_dialog_hook() {
@@ -15,6 +17,7 @@ ErrorDialogHook& error_dialog_hook() {
 void show_modal_error_box(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+  open_in_front(&box);
   box.exec();
 }
 

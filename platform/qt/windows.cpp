@@ -33,6 +33,46 @@ void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool
 
 namespace {
 
+// Brings its window in front whenever it is shown. The show event comes before the window is
+// mapped, so:
+// - the window is made transient for the whole program rather than for its parent alone: the
+//   window manager then keeps it above every window of the program, also when the user clicks
+//   one of those it blocks (a modal window transient for one window is stacked with that window
+//   and falls behind the others when they are raised);
+// - it is raised, and its activation is passed on by Qt once the window is mapped.
+class InFrontWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (QWindow* native = window->windowHandle()) native->setTransientParent(nullptr);
+      window->raise();
+      window->activateWindow();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void open_in_front(QWidget* window) {
+  // The tool windows and the help window stay on top: a modal window in front of them must
+  // stay on top as well.
+  if (!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  constexpr const char* kInFrontWhenShown = "in_front_when_shown";
+  if (!window->property(kInFrontWhenShown).toBool()) {
+    window->installEventFilter(new InFrontWhenShown(window));
+    window->setProperty(kInFrontWhenShown, true);
+  }
+}
+
+namespace {
+
 bool fixed_size(const QWidget* window) { return window->minimumSize() == window->maximumSize(); }
 
 // Qt learns a window's frame with the move and resize events that follow the window manager's

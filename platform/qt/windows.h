@@ -17,6 +17,12 @@ class QWidget;
 enum class ToolWindowSize { fixed, sizeable };
 void make_tool_window(QWidget* window, QSize client, ToolWindowSize sizing, bool stay_on_top);
 
+// A modal window (a dialog, a message box) opens in front of every window of the program, the
+// stay-on-top tool windows and the help window included, and takes the keyboard focus: hidden
+// behind one of them it would block them all with nothing visible to answer. Call it before the
+// window is shown; it holds for every later showing.
+void open_in_front(QWidget* window);
+
 // Outer geometry of a window: frame and caption included (the menu bar lies inside the window),
 // with the frame the window manager has given it (frame_margins). Before a window has been
 // shown once, its frame is not known and counts as 0.
