@@ -1,6 +1,8 @@
 #include "kresba.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,16 +38,6 @@ class Hourglass {
   }
 };
 
-// Rounding to the nearest integer, ties to even, held to the 32-bit range.
-int32_t round_to_int(double value) {
-  constexpr double kLow = std::numeric_limits<int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<int32_t>::max();
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= kLow)) return std::numeric_limits<int32_t>::min();  // also NaN
-  if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rounded);
-}
-
 // ---- curves ---------------------------------------------------------------------------------------
 // The largest density whose sample count for this width stays within the bound.
 int64_t density_bound(int32_t width) {
@@ -62,6 +54,31 @@ int32_t curve_density(const Tvyraz& entry, double k, int32_t width) {
   return static_cast<int32_t>(std::clamp(automatic, -static_cast<double>(bound),
                                          static_cast<double>(bound)));
 }
+
+// The LineTo calls of a curve, handed to the surface in runs: the surface sees the same calls
+// in the same order, and can draw a run in one go.
+class TLineRun {
+ public:
+  explicit TLineRun(TCanvas& surface) : surface_(surface) {}
+  TLineRun(const TLineRun&) = delete;
+  TLineRun& operator=(const TLineRun&) = delete;
+
+  void LineTo(int32_t x, int32_t y) {
+    if (count_ == points_.size()) Flush();
+    points_[count_++] = TCanvasPoint{x, y};
+  }
+  // Draws the lines collected so far; before any other call on the surface.
+  void Flush() {
+    if (count_ == 0) return;
+    surface_.PolylineTo(points_.data(), count_);
+    count_ = 0;
+  }
+
+ private:
+  TCanvas& surface_;
+  std::array<TCanvasPoint, 512> points_;
+  std::size_t count_ = 0;
+};
 
 // Samples the entry's tree across the picture and joins the points inside the plotting range.
 // A ring marks the first point of every segment and the last one of every segment that breaks
@@ -82,34 +99,50 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   // A unit length of 0 stops the drawing at the first sample's x.
   const double samples_per_unit = s * k;
   if (samples_per_unit == 0.0) throw EZeroDivide();
+  auto sample_x = [&](int64_t i) {
+    return static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
+  };
   const double range = (frame.height - frame.top) / k;
   const int32_t zero_row = frame.top + (frame.height - frame.height / 2);
   auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
 
+  TLineRun lines(surface);
   bool segment_open = false;
   double y = 0.0;
-  for (int64_t i = 1; i <= sample_count; ++i) {
-    x->value = static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
-    const double y_prev = y;
-    bool defined = true;
-    y = evaluate(tree, defined);
-    const int32_t column = frame.left + static_cast<int32_t>(i / s);
-    const bool inside = defined && std::fabs(y - frame.centre_y) < range;
-    if (inside) {
-      const int32_t r = row(y);
-      if (segment_open) {
-        surface.LineTo(column, r);
-      } else {
+  // Each sample's x is worked out one sample ahead, so that its division overlaps the
+  // evaluation before it.
+  double next_x = sample_x(1);
+  try {
+    for (int64_t i = 1; i <= sample_count; ++i) {
+      x->value = next_x;
+      next_x = sample_x(i + 1);
+      const double y_prev = y;
+      bool defined = true;
+      y = evaluate(tree, defined);
+      const int32_t column = frame.left + static_cast<int32_t>(i / s);
+      const bool inside = defined && std::fabs(y - frame.centre_y) < range;
+      if (inside) {
+        const int32_t r = row(y);
+        if (segment_open) {
+          lines.LineTo(column, r);
+        } else {
+          lines.Flush();
+          surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
+          surface.MoveTo(column, r);
+          segment_open = true;
+        }
+      } else if (segment_open) {
+        lines.Flush();
+        const int32_t r = row(y_prev);
         surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-        surface.MoveTo(column, r);
-        segment_open = true;
+        segment_open = false;
       }
-    } else if (segment_open) {
-      const int32_t r = row(y_prev);
-      surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-      segment_open = false;
     }
+  } catch (...) {
+    lines.Flush();  // what was drawn before the fault stays
+    throw;
   }
+  lines.Flush();
 }
 
 // ---- legend ---------------------------------------------------------------------------------------
@@ -148,6 +181,20 @@ void draw_legend(const TPictureFrame& frame, TCanvas& surface) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
+int32_t round_to_int(double value) {
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 leaves the value rounded to an
+  // integer in the current rounding mode, as nearbyint does, without the library call that
+  // every sample of a curve would make.
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(value) < kHigh) return static_cast<int32_t>((value + kShift) - kShift);
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= kLow)) return std::numeric_limits<int32_t>::min();  // also NaN
+  if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(rounded);
+}
+
 void install_graph_switches(TGraphSwitches* switches) {
   current_switches = switches != nullptr ? switches : &default_switches;
 }

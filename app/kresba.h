@@ -83,6 +83,9 @@ struct TPictureFrame {
   int32_t cy() const { return top + height / 2; }  // the x axis runs one row below
 };
 
+// Rounding to the nearest integer, ties to even, held to the 32-bit range (NaN gives the
+// lowest value).
+int32_t round_to_int(double value);
 // The pen to (x1, y1), a line to (x2, y2).
 void draw_line(TCanvas& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Light grey lines every centimetre on both sides of both axes.
