@@ -80,6 +80,31 @@ class TLineRun {
   std::size_t count_ = 0;
 };
 
+// The column of sample i, left + i div s, counted along from one sample to the next instead of
+// divided at every sample.
+class TSampleColumn {
+ public:
+  // At sample 1.
+  TSampleColumn(int32_t left, int32_t s)
+      : left_(left), sign_(s < 0 ? -1 : 1), per_column_(s < 0 ? -int64_t{s} : s),
+        quotient_(1 / per_column_), remainder_(1 % per_column_) {}
+
+  int32_t column() const { return left_ + static_cast<int32_t>(sign_ * quotient_); }
+  void next() {
+    if (++remainder_ == per_column_) {
+      remainder_ = 0;
+      ++quotient_;
+    }
+  }
+
+ private:
+  int32_t left_;
+  int64_t sign_;
+  int64_t per_column_;
+  int64_t quotient_;
+  int64_t remainder_;
+};
+
 // Samples the entry's tree across the picture and joins the points inside the plotting range.
 // A ring marks the first point of every segment and the last one of every segment that breaks
 // off before the last sample.
@@ -99,28 +124,31 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   // A unit length of 0 stops the drawing at the first sample's x.
   const double samples_per_unit = s * k;
   if (samples_per_unit == 0.0) throw EZeroDivide();
+  const double centre_x = frame.centre_x;  // local, not read again after every store to x
+  const double centre_y = frame.centre_y;
   auto sample_x = [&](int64_t i) {
-    return static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
+    return static_cast<double>(i - centre_sample) / samples_per_unit + centre_x;
   };
   const double range = (frame.height - frame.top) / k;
   const int32_t zero_row = frame.top + (frame.height - frame.height / 2);
-  auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
+  auto row = [&](double v) { return zero_row - round_to_int((v - centre_y) * k); };
 
   TLineRun lines(surface);
+  TSampleColumn sample_column(frame.left, s);
   bool segment_open = false;
   double y = 0.0;
   // Each sample's x is worked out one sample ahead, so that its division overlaps the
   // evaluation before it.
   double next_x = sample_x(1);
   try {
-    for (int64_t i = 1; i <= sample_count; ++i) {
+    for (int64_t i = 1; i <= sample_count; ++i, sample_column.next()) {
       x->value = next_x;
       next_x = sample_x(i + 1);
       const double y_prev = y;
       bool defined = true;
       y = evaluate(tree, defined);
-      const int32_t column = frame.left + static_cast<int32_t>(i / s);
-      const bool inside = defined && std::fabs(y - frame.centre_y) < range;
+      const int32_t column = sample_column.column();
+      const bool inside = defined && std::fabs(y - centre_y) < range;
       if (inside) {
         const int32_t r = row(y);
         if (segment_open) {
@@ -181,20 +209,6 @@ void draw_legend(const TPictureFrame& frame, TCanvas& surface) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
-int32_t round_to_int(double value) {
-  constexpr double kLow = std::numeric_limits<int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<int32_t>::max();
-  // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 leaves the value rounded to an
-  // integer in the current rounding mode, as nearbyint does, without the library call that
-  // every sample of a curve would make.
-  constexpr double kShift = 6755399441055744.0;
-  if (std::fabs(value) < kHigh) return static_cast<int32_t>((value + kShift) - kShift);
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= kLow)) return std::numeric_limits<int32_t>::min();  // also NaN
-  if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rounded);
-}
-
 void install_graph_switches(TGraphSwitches* switches) {
   current_switches = switches != nullptr ? switches : &default_switches;
 }

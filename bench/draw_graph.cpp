@@ -191,10 +191,13 @@ void BM_EmptyPicture(benchmark::State& state) {
 BENCHMARK(BM_EmptyPicture)->Unit(benchmark::kMillisecond);
 
 // Unit length 1e-9 cm: the automatic density would be 2.6e9 samples per column; the bound
-// holds it to 4 million samples for the curve.
+// holds it to 4 million samples for the curve. Arguments: the pen width and the formula, sin(x)
+// (whose arguments of about 1e10 make the C library's sine slow) or x (whose evaluation costs
+// next to nothing, so that the drawing's own cost shows).
 void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
+  const bool sine = state.range(1) == 0;
   Picture picture;
-  picture.add("sin(x)", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
+  picture.add(sine ? "sin(x)" : "x", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
   scale.set_unit_length(1e-9);
   picture.draw();
   const int64_t s = samples_per_pixel;
@@ -204,12 +207,27 @@ void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
       state, [&] { picture.draw(); },
       [&] {
         double sum = 0;
-        for (int64_t i = 1; i <= n; ++i) sum += std::sin(sample_x(i, s, k));
+        if (sine) {
+          for (int64_t i = 1; i <= n; ++i) sum += std::sin(sample_x(i, s, k));
+        } else {
+          for (int64_t i = 1; i <= n; ++i) {
+            double x = sample_x(i, s, k);
+            benchmark::DoNotOptimize(x);
+            sum += x;
+          }
+        }
         benchmark::DoNotOptimize(sum);
       });
+  state.SetLabel(sine ? "sin(x)" : "x");
   state.counters["density"] = samples_per_pixel;
-  report_samples(state, int64_t{samples_per_pixel} * kWidth);
+  report_samples(state, n);
 }
-BENCHMARK(BM_OneCurveAtTinyUnitLength)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCurveAtTinyUnitLength)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

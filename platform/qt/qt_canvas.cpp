@@ -145,7 +145,11 @@ void TPainterCanvas::PolylineTo(const TCanvasPoint* points, std::size_t count) {
     TCanvas::PolylineTo(points, count);
     return;
   }
-  for (std::size_t i = 0; i < count; ++i) AppendToPolyline(QPoint(points[i].x, points[i].y));
+  for (std::size_t i = 0; i < count; ++i) {
+    const QPoint point(points[i].x, points[i].y);
+    if (!pending_.isEmpty() && point == pending_.constLast()) continue;  // as AppendToPolyline
+    AppendToPolyline(point);
+  }
   SetPenPos(points[count - 1].x, points[count - 1].y);
 }
 
@@ -371,6 +375,11 @@ void TImageCanvas::RasterClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t
   const int64_t width = raster_.width;
   const int64_t height = raster_.height;
   if (width <= 0 || height <= 0) return;
+  // The line's pixels lie between its ends: none when both are beyond the same edge, as the
+  // steps of a curve outside the picture.
+  if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= width && x1 >= width) ||
+      (y0 >= height && y1 >= height))
+    return;
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
   const int64_t n = std::max(std::abs(dx), std::abs(dy));
