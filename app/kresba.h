@@ -100,6 +100,7 @@ inline int32_t round_to_int(double value) {
   if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(rounded);
 }
+
 // The pen to (x1, y1), a line to (x2, y2).
 void draw_line(TCanvas& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Light grey lines every centimetre on both sides of both axes.
