@@ -60,6 +60,13 @@ int32_t curve_density(const Tvyraz& entry, double k, int32_t width) {
 class TLineRun {
  public:
   explicit TLineRun(TCanvas& surface) : surface_(surface) {}
+  // A fault that ends the drawing leaves the lines before it drawn.
+  ~TLineRun() {
+    try {
+      Flush();
+    } catch (...) {  // a second fault while the first one ends the drawing
+    }
+  }
   TLineRun(const TLineRun&) = delete;
   TLineRun& operator=(const TLineRun&) = delete;
 
@@ -70,39 +77,15 @@ class TLineRun {
   // Draws the lines collected so far; before any other call on the surface.
   void Flush() {
     if (count_ == 0) return;
-    surface_.PolylineTo(points_.data(), count_);
+    const std::size_t count = count_;
     count_ = 0;
+    surface_.PolylineTo(points_.data(), count);
   }
 
  private:
   TCanvas& surface_;
   std::array<TCanvasPoint, 512> points_;
   std::size_t count_ = 0;
-};
-
-// The column of sample i, left + i div s, counted along from one sample to the next instead of
-// divided at every sample.
-class TSampleColumn {
- public:
-  // At sample 1.
-  TSampleColumn(int32_t left, int32_t s)
-      : left_(left), sign_(s < 0 ? -1 : 1), per_column_(s < 0 ? -int64_t{s} : s),
-        quotient_(1 / per_column_), remainder_(1 % per_column_) {}
-
-  int32_t column() const { return left_ + static_cast<int32_t>(sign_ * quotient_); }
-  void next() {
-    if (++remainder_ == per_column_) {
-      remainder_ = 0;
-      ++quotient_;
-    }
-  }
-
- private:
-  int32_t left_;
-  int64_t sign_;
-  int64_t per_column_;
-  int64_t quotient_;
-  int64_t remainder_;
 };
 
 // Samples the entry's tree across the picture and joins the points inside the plotting range.
@@ -124,51 +107,36 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   // A unit length of 0 stops the drawing at the first sample's x.
   const double samples_per_unit = s * k;
   if (samples_per_unit == 0.0) throw EZeroDivide();
-  const double centre_x = frame.centre_x;  // local, not read again after every store to x
-  const double centre_y = frame.centre_y;
-  auto sample_x = [&](int64_t i) {
-    return static_cast<double>(i - centre_sample) / samples_per_unit + centre_x;
-  };
   const double range = (frame.height - frame.top) / k;
   const int32_t zero_row = frame.top + (frame.height - frame.height / 2);
-  auto row = [&](double v) { return zero_row - round_to_int((v - centre_y) * k); };
+  auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
 
   TLineRun lines(surface);
-  TSampleColumn sample_column(frame.left, s);
   bool segment_open = false;
   double y = 0.0;
-  // Each sample's x is worked out one sample ahead, so that its division overlaps the
-  // evaluation before it.
-  double next_x = sample_x(1);
-  try {
-    for (int64_t i = 1; i <= sample_count; ++i, sample_column.next()) {
-      x->value = next_x;
-      next_x = sample_x(i + 1);
-      const double y_prev = y;
-      bool defined = true;
-      y = evaluate(tree, defined);
-      const int32_t column = sample_column.column();
-      const bool inside = defined && std::fabs(y - centre_y) < range;
-      if (inside) {
-        const int32_t r = row(y);
-        if (segment_open) {
-          lines.LineTo(column, r);
-        } else {
-          lines.Flush();
-          surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-          surface.MoveTo(column, r);
-          segment_open = true;
-        }
-      } else if (segment_open) {
+  for (int64_t i = 1; i <= sample_count; ++i) {
+    x->value = static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
+    const double y_prev = y;
+    bool defined = true;
+    y = evaluate(tree, defined);
+    const int32_t column = frame.left + static_cast<int32_t>(i / s);
+    const bool inside = defined && std::fabs(y - frame.centre_y) < range;
+    if (inside) {
+      const int32_t r = row(y);
+      if (segment_open) {
+        lines.LineTo(column, r);
+      } else {
         lines.Flush();
-        const int32_t r = row(y_prev);
         surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-        segment_open = false;
+        surface.MoveTo(column, r);
+        segment_open = true;
       }
+    } else if (segment_open) {
+      lines.Flush();
+      const int32_t r = row(y_prev);
+      surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
+      segment_open = false;
     }
-  } catch (...) {
-    lines.Flush();  // what was drawn before the fault stays
-    throw;
   }
   lines.Flush();
 }
