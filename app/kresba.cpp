@@ -1,7 +1,9 @@
 #include "kresba.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -37,16 +39,6 @@ class Hourglass {
   }
 };
 
-// Rounding to the nearest integer, ties to even, held to the 32-bit range.
-int32_t round_to_int(double value) {
-  constexpr double kLow = std::numeric_limits<int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<int32_t>::max();
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= kLow)) return std::numeric_limits<int32_t>::min();  // also NaN
-  if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rounded);
-}
-
 // ---- curves ---------------------------------------------------------------------------------------
 // The largest density whose sample count for this width stays within the bound.
 int64_t density_bound(int32_t width) {
@@ -63,6 +55,39 @@ int32_t curve_density(const Tvyraz& entry, double k, int32_t width) {
   return static_cast<int32_t>(std::clamp(automatic, -static_cast<double>(bound),
                                          static_cast<double>(bound)));
 }
+
+// The LineTo calls of a curve, handed to the surface in runs: the surface sees the same calls
+// in the same order, and can draw a run in one go.
+class TLineRun {
+ public:
+  explicit TLineRun(TCanvas& surface) : surface_(surface) {}
+  // A fault that ends the drawing leaves the lines before it drawn.
+  ~TLineRun() {
+    try {
+      Flush();
+    } catch (...) {  // a second fault while the first one ends the drawing
+    }
+  }
+  TLineRun(const TLineRun&) = delete;
+  TLineRun& operator=(const TLineRun&) = delete;
+
+  void LineTo(int32_t x, int32_t y) {
+    if (count_ == points_.size()) Flush();
+    points_[count_++] = TCanvasPoint{x, y};
+  }
+  // Draws the lines collected so far; before any other call on the surface.
+  void Flush() {
+    if (count_ == 0) return;
+    const std::size_t count = count_;
+    count_ = 0;
+    surface_.PolylineTo(points_.data(), count);
+  }
+
+ private:
+  TCanvas& surface_;
+  std::array<TCanvasPoint, 512> points_;
+  std::size_t count_ = 0;
+};
 
 // Samples the entry's tree across the picture and joins the points inside the plotting range.
 // A ring marks the first point of every segment and the last one of every segment that breaks
@@ -88,6 +113,7 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
   TEvalProgram program(tree);  // each distinct subtree once per sample, as evaluate gives it
 
+  TLineRun lines(surface);
   bool segment_open = false;
   double y = 0.0;
   for (int64_t i = 1; i <= sample_count; ++i) {
@@ -100,18 +126,21 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
     if (inside) {
       const int32_t r = row(y);
       if (segment_open) {
-        surface.LineTo(column, r);
+        lines.LineTo(column, r);
       } else {
+        lines.Flush();
         surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
         surface.MoveTo(column, r);
         segment_open = true;
       }
     } else if (segment_open) {
+      lines.Flush();
       const int32_t r = row(y_prev);
       surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
       segment_open = false;
     }
   }
+  lines.Flush();
 }
 
 // ---- legend ---------------------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 // no error: they end the curve's segment.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "canvas.h"
 
@@ -82,6 +84,22 @@ struct TPictureFrame {
   int32_t cx() const { return left + width / 2; }  // the column of centre_x
   int32_t cy() const { return top + height / 2; }  // the x axis runs one row below
 };
+
+// Rounding to the nearest integer, ties to even, held to the 32-bit range (NaN gives the
+// lowest value).
+inline int32_t round_to_int(double value) {
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  // Within the 32-bit range (far below 2^51), adding and taking away 1.5 * 2^52 leaves the
+  // value rounded to an integer in the current rounding mode, as nearbyint does, without the
+  // library call that every sample of a curve would make.
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(value) < kHigh) return static_cast<int32_t>((value + kShift) - kShift);
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= kLow)) return std::numeric_limits<int32_t>::min();  // also NaN
+  if (rounded > kHigh) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(rounded);
+}
 
 // The pen to (x1, y1), a line to (x2, y2).
 void draw_line(TCanvas& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -1,10 +1,18 @@
 // A whole picture on a 1920 x 1000 drawing area: frame, axes, grid, axis values, ten everyday
 // curves and their legend, at the automatic density and at detail 15; and one curve at a unit
 // length so small that the density is at its bound.
+//
+// The detail-15 picture and the bounded curve also report "x_hand": their fastest run against
+// the fastest run of the same formulas written in C++ at the same sample points, timed in the
+// same benchmark, so that the ratio holds on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +84,58 @@ class Picture {
   TImage image_;
 };
 
+// The seconds that `work` takes.
+double seconds_of(const std::function<void()>& work) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs the benchmark's loop over `draw`, with a run of `by_hand` after each iteration (outside
+// the timing), and reports the fastest of each (milliseconds) and the ratio between the two:
+// taken side by side, both see the same load of a shared machine.
+void run_against_hand_written(benchmark::State& state, const std::function<void()>& draw,
+                              const std::function<void()>& by_hand) {
+  double fastest_draw = 1e300;
+  double fastest_hand = 1e300;
+  for (auto _ : state) {
+    fastest_draw = std::min(fastest_draw, seconds_of(draw));
+    state.PauseTiming();
+    fastest_hand = std::min(fastest_hand, seconds_of(by_hand));
+    state.ResumeTiming();
+  }
+  state.counters["fastest_ms"] = fastest_draw * 1e3;
+  state.counters["hand_ms"] = fastest_hand * 1e3;
+  state.counters["x_hand"] = fastest_draw / fastest_hand;
+}
+
+// The x of sample i as the curve computes it, with the view centred on 0.
+inline double sample_x(int64_t i, int64_t s, double k) {
+  return static_cast<double>(i - s * (kWidth / 2)) / (s * k);
+}
+
+// The ten everyday formulas written in C++, at the samples of the curves at density s.
+double everyday_by_hand(int64_t s) {
+  const double k = scale.px_per_unit;
+  const int64_t n = s * kWidth;
+  double sum = 0;
+  auto add = [&](auto f) {
+    for (int64_t i = 1; i <= n; ++i) sum += f(sample_x(i, s, k));
+  };
+  add([](double x) { return std::sin(x); });
+  add([](double x) { return std::cos(2 * x); });
+  add([](double x) { return x * x - 3; });
+  add([](double x) { return x * x * x - 2 * x; });
+  add([](double x) { return 1 / x; });
+  add([](double x) { return std::log(x); });
+  add([](double x) { return std::exp(x); });
+  add([](double x) { return std::fabs(x) - 1; });
+  add([](double x) { return std::tan(x); });
+  add([](double x) { return (x * x + 1) / (x - 3); });
+  return sum;
+}
+
 void report_samples(benchmark::State& state, int64_t samples_per_picture) {
   state.counters["samples"] = static_cast<double>(samples_per_picture);
   state.counters["samples/s"] = benchmark::Counter(static_cast<double>(samples_per_picture),
@@ -94,7 +154,9 @@ BENCHMARK(BM_TenFunctionsAutomaticDensity)->Unit(benchmark::kMillisecond);
 void BM_TenFunctionsDetail15(benchmark::State& state) {
   Picture picture;
   picture.add_everyday_functions(15);
-  for (auto _ : state) picture.draw();
+  run_against_hand_written(
+      state, [&] { picture.draw(); },
+      [] { benchmark::DoNotOptimize(everyday_by_hand(15)); });
   report_samples(state, int64_t{10} * 15 * kWidth);
 }
 BENCHMARK(BM_TenFunctionsDetail15)->Unit(benchmark::kMillisecond);
@@ -129,15 +191,43 @@ void BM_EmptyPicture(benchmark::State& state) {
 BENCHMARK(BM_EmptyPicture)->Unit(benchmark::kMillisecond);
 
 // Unit length 1e-9 cm: the automatic density would be 2.6e9 samples per column; the bound
-// holds it to 4 million samples for the curve.
+// holds it to 4 million samples for the curve. Arguments: the pen width and the formula, sin(x)
+// (whose arguments of about 1e10 make the C library's sine slow) or x (whose evaluation costs
+// next to nothing, so that the drawing's own cost shows).
 void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
+  const bool sine = state.range(1) == 0;
   Picture picture;
-  picture.add("sin(x)", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
+  picture.add(sine ? "sin(x)" : "x", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
   scale.set_unit_length(1e-9);
-  for (auto _ : state) picture.draw();
+  picture.draw();
+  const int64_t s = samples_per_pixel;
+  const int64_t n = std::min<int64_t>(s * kWidth, kMaxSamplesPerCurve);
+  const double k = scale.px_per_unit;
+  run_against_hand_written(
+      state, [&] { picture.draw(); },
+      [&] {
+        double sum = 0;
+        if (sine) {
+          for (int64_t i = 1; i <= n; ++i) sum += std::sin(sample_x(i, s, k));
+        } else {
+          for (int64_t i = 1; i <= n; ++i) {
+            double x = sample_x(i, s, k);
+            benchmark::DoNotOptimize(x);
+            sum += x;
+          }
+        }
+        benchmark::DoNotOptimize(sum);
+      });
+  state.SetLabel(sine ? "sin(x)" : "x");
   state.counters["density"] = samples_per_pixel;
-  report_samples(state, int64_t{samples_per_pixel} * kWidth);
+  report_samples(state, n);
 }
-BENCHMARK(BM_OneCurveAtTinyUnitLength)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCurveAtTinyUnitLength)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

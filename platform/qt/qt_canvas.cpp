@@ -58,7 +58,10 @@ QPainter* TPainterCanvas::Painter() {
 
 void TPainterCanvas::EndPainting() {
   FlushPending();
-  if (painter_.isActive()) painter_.end();
+  if (painter_.isActive()) {
+    painter_.end();
+    PaintingEnded();
+  }
 }
 
 QPen TPainterCanvas::CurrentPen() const {
@@ -138,16 +141,29 @@ void TPainterCanvas::LineTo(int32_t x, int32_t y) {
   SetPenPos(x, y);
 }
 
+void TPainterCanvas::PolylineTo(const TCanvasPoint* points, std::size_t count) {
+  if (pen_width_ <= 1 || count == 0) {
+    TCanvas::PolylineTo(points, count);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const QPoint point(points[i].x, points[i].y);
+    if (!pending_.isEmpty() && point == pending_.constLast()) continue;  // as AppendToPolyline
+    AppendToPolyline(point);
+  }
+  SetPenPos(points[count - 1].x, points[count - 1].y);
+}
+
 // A point that only continues the last segment in its own direction replaces the segment's
 // end: the stroke is the same, and a densely sampled curve becomes a short polyline (most of
 // its samples go straight up or down their pixel column).
 void TPainterCanvas::AppendToPolyline(QPoint point) {
   if (pending_.isEmpty()) pending_.append(QPoint(pen_x_, pen_y_));
-  const QPoint last = pending_.last();
+  const QPoint last = pending_.constLast();
   if (point == last) return;
   const qsizetype n = pending_.size();
   if (n >= 2) {
-    const QPoint before = pending_[n - 2];
+    const QPoint before = pending_.at(n - 2);
     const int64_t ax = last.x() - before.x(), ay = last.y() - before.y();
     const int64_t bx = point.x() - last.x(), by = point.y() - last.y();
     if (ax * by - ay * bx == 0 && ax * bx + ay * by > 0) {
@@ -256,8 +272,17 @@ const QImage& TImageCanvas::Image() {
 
 void TImageCanvas::Release() { EndPainting(); }
 
+void TImageCanvas::PaintingEnded() { raster_kept_ = false; }
+
 void TImageCanvas::LineTo(int32_t x, int32_t y) {
-  if (pen_width_ > 1 || image_->depth() != 32) {
+  if (pen_width_ > 1) {
+    TPainterCanvas::LineTo(x, y);
+    return;
+  }
+  // A thin line to the pen position itself has no pixel: most of the steps of a densely
+  // sampled curve stay in their pixel.
+  if (x == pen_x_ && y == pen_y_) return;
+  if (!TakeRaster()) {
     TPainterCanvas::LineTo(x, y);
     return;
   }
@@ -266,14 +291,96 @@ void TImageCanvas::LineTo(int32_t x, int32_t y) {
   SetPenPos(x, y);
 }
 
-// Bresenham from (x0, y0) towards (x1, y1), the end pixel left out. Step t of n (the length
-// along the major axis) sets the pixel whose minor coordinate is t * minor / n rounded half
-// up. Only the steps that fall inside the image are visited, so a line of any length costs
-// what its visible part costs.
+void TImageCanvas::PolylineTo(const TCanvasPoint* points, std::size_t count) {
+  if (pen_width_ > 1 || !TakeRaster()) {
+    TPainterCanvas::PolylineTo(points, count);
+    return;
+  }
+  FlushPending();
+  int32_t x = pen_x_;
+  int32_t y = pen_y_;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (points[i].x == x && points[i].y == y) continue;
+    RasterLine(x, y, points[i].x, points[i].y);
+    x = points[i].x;
+    y = points[i].y;
+  }
+  SetPenPos(x, y);
+}
+
+// The image's pixels, taken afresh unless they are kept from an earlier line; false when the
+// image has no 32-bit pixels (the painter draws then) or none at all.
+bool TImageCanvas::TakeRaster() {
+  if (raster_kept_) return true;
+  if (image_->depth() != 32) return false;
+  if (image_->width() <= 0 || image_->height() <= 0) {
+    raster_ = TRaster{};
+    return true;
+  }
+  // Beginning the painter detaches the image; while it paints, the pixels cannot move.
+  raster_kept_ = Painter() != nullptr;
+  raster_.bits = reinterpret_cast<uint32_t*>(image_->bits());
+  raster_.stride = image_->bytesPerLine() / 4;
+  raster_.width = image_->width();
+  raster_.height = image_->height();
+  return true;
+}
+
+namespace {
+
+// Bresenham along the major axis, the end pixel left out: step t of n sets the pixel whose
+// minor coordinate is t * m / n rounded half up. `pixel` points at the first pixel; the steps
+// are in pixels of the image's memory.
+inline void thin_run(uint32_t* pixel, int64_t n, int64_t m, int64_t major_step,
+                     int64_t minor_step, uint32_t colour) {
+  int64_t error = n;
+  for (int64_t t = 0; t < n; ++t) {
+    *pixel = colour;
+    pixel += major_step;
+    error += 2 * m;
+    if (error >= 2 * n) {
+      error -= 2 * n;
+      pixel += minor_step;
+    }
+  }
+}
+
+}  // namespace
+
+// The line from (x0, y0) towards (x1, y1), the end pixel left out. A line with both ends
+// inside the image, as nearly every piece of a curve, is drawn without any clipping.
 void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  const int64_t width = image_->width();
-  const int64_t height = image_->height();
+  const TRaster& r = raster_;
+  const bool inside = x0 >= 0 && x0 < r.width && y0 >= 0 && y0 < r.height && x1 >= 0 &&
+                      x1 < r.width && y1 >= 0 && y1 < r.height;
+  if (!inside) {
+    RasterClippedLine(x0, y0, x1, y1);
+    return;
+  }
+  const int64_t dx = int64_t{x1} - x0;
+  const int64_t dy = int64_t{y1} - y0;
+  const int64_t x_step = dx < 0 ? -1 : 1;
+  const int64_t y_step = dy < 0 ? -r.stride : r.stride;
+  uint32_t* start = r.bits + y0 * r.stride + x0;
+  const uint32_t colour = to_rgb32(pen_color_);
+  if (std::abs(dx) >= std::abs(dy)) {
+    thin_run(start, std::abs(dx), std::abs(dy), x_step, y_step, colour);
+  } else {
+    thin_run(start, std::abs(dy), std::abs(dx), y_step, x_step, colour);
+  }
+}
+
+// The same pixels for a line that may leave the image. Only the steps that fall inside the
+// image are visited, so a line of any length costs what its visible part costs.
+void TImageCanvas::RasterClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int64_t width = raster_.width;
+  const int64_t height = raster_.height;
   if (width <= 0 || height <= 0) return;
+  // The line's pixels lie between its ends: none when both are beyond the same edge, as the
+  // steps of a curve outside the picture.
+  if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= width && x1 >= width) ||
+      (y0 >= height && y1 >= height))
+    return;
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
   const int64_t n = std::max(std::abs(dx), std::abs(dy));
@@ -311,7 +418,7 @@ void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return minor_step > 0 ? v < 0 : v >= minor_size;
   };
   // First step not before the image, then first step past it; nothing to search when both
-  // ends are inside, as for nearly every piece of a curve.
+  // ends are inside.
   if (!minor_inside(t_begin) || !minor_inside(t_end - 1)) {
     int64_t lo = t_begin, hi = t_end;
     while (lo < hi) {
@@ -328,8 +435,8 @@ void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (t_begin >= t_end) return;
   }
 
-  uchar* bits = image_->bits();
-  const int64_t stride = image_->bytesPerLine();
+  uint32_t* bits = raster_.bits;
+  const int64_t stride = raster_.stride;
   const uint32_t colour = to_rgb32(pen_color_);
   int64_t major = major0 + t_begin * major_step;
   const int64_t acc = 2 * t_begin * m + n;
@@ -338,7 +445,7 @@ void TImageCanvas::RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int64_t t = t_begin; t < t_end; ++t) {
     const int64_t px = x_major ? major : minor;
     const int64_t py = x_major ? minor : major;
-    reinterpret_cast<uint32_t*>(bits + py * stride)[px] = colour;
+    bits[py * stride + px] = colour;
     major += major_step;
     error += 2 * m;
     if (error >= 2 * n) {

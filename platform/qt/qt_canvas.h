@@ -37,6 +37,7 @@ class TPainterCanvas : public TCanvas {
 
   void MoveTo(int32_t x, int32_t y) override;
   void LineTo(int32_t x, int32_t y) override;
+  void PolylineTo(const TCanvasPoint* points, std::size_t count) override;
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void TextOut(int32_t x, int32_t y, const std::string& text) override;
@@ -55,6 +56,8 @@ class TPainterCanvas : public TCanvas {
   void SetDevice(QPaintDevice* device);
   // Runs each time the painter has begun on the device.
   virtual void PainterBegun(QPainter& /*painter*/) {}
+  // Called when the painter has ended.
+  virtual void PaintingEnded() {}
 
  private:
   void AppendToPolyline(QPoint point);
@@ -79,6 +82,7 @@ class TImageCanvas : public TPainterCanvas {
   explicit TImageCanvas(QImage* image);
 
   void LineTo(int32_t x, int32_t y) override;
+  void PolylineTo(const TCanvasPoint* points, std::size_t count) override;
 
   // The picture with everything drawn so far. The painter is ended, so the image may be copied
   // or saved; the next drawing begins it again.
@@ -86,10 +90,27 @@ class TImageCanvas : public TPainterCanvas {
   // Ends painting before the owner replaces the image object's contents, e.g. to grow it.
   void Release();
 
+ protected:
+  void PaintingEnded() override;
+
  private:
+  // The 32-bit pixels of the image, for the thin lines.
+  struct TRaster {
+    uint32_t* bits = nullptr;
+    int64_t stride = 0;  // pixels from one row to the next
+    int64_t width = 0;
+    int64_t height = 0;
+  };
+
+  bool TakeRaster();
   void RasterLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void RasterClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
   QImage* image_;
+  TRaster raster_;
+  // raster_ stays valid while the painter is active: a copy of the image made meanwhile is a
+  // deep one, so the pixels stay the picture's own.
+  bool raster_kept_ = false;
 };
 
 // The surface of a printer's pages, in the printer's device pixels (its resolution). The job

@@ -5,7 +5,7 @@
 // - setting a brush colour makes a clear brush solid; a clear brush fills nothing and writes
 //   text on a transparent background;
 // - MoveTo sets the pen position; LineTo draws from the pen position to the point, leaving out
-//   the end pixel, and moves the pen there;
+//   the end pixel, and moves the pen there; PolylineTo is LineTo to each point in turn;
 // - Rectangle(x1, y1, x2, y2) and Ellipse(x1, y1, x2, y2) cover the columns x1 to x2 - 1 and the
 //   rows y1 to y2 - 1 (the right and bottom bounds are left out), are outlined with the pen and
 //   filled with the brush unless it is clear;
@@ -17,12 +17,18 @@
 // Coordinates are device pixels of the surface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "colors.h"
 
 enum class TBrushStyle { bsSolid, bsClear };
+
+struct TCanvasPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
 
 class TCanvas {
  public:
@@ -52,6 +58,10 @@ class TCanvas {
   // Implementations keep the pen position up to date (SetPenPos).
   virtual void MoveTo(int32_t x, int32_t y) = 0;
   virtual void LineTo(int32_t x, int32_t y) = 0;
+  // Surfaces that can draw a run of lines faster than call by call override this.
+  virtual void PolylineTo(const TCanvasPoint* points, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) LineTo(points[i].x, points[i].y);
+  }
   virtual void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;

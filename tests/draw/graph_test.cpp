@@ -7,7 +7,10 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "objekty.h"
 #include "qt_canvas.h"
 #include "recording_canvas.h"
+#include "reference_lines.h"
 #include "timage.h"
 #include "vystup.h"
 #include "zasfce.h"
@@ -283,6 +287,35 @@ TEST_F(GraphDrawing, ReciprocalBreaksOffWithARingAndStartsAgainWithOne) {
   EXPECT_LT(found[2].row, -140);
 }
 
+// The lines of a segment reach the surface before the ring that ends it and after the ring
+// and the move that start it.
+TEST_F(GraphDrawing, SegmentsLinesComeBetweenTheirRings) {
+  TRecordingCanvas canvas;
+  add("1/x", kRed);
+  draw_graph(0, 0, 400, 0, 0, 360, canvas);
+  std::vector<std::string> calls = from(canvas.drawing(), "PenColor " + std::to_string(kRed));
+  calls.erase(std::find(calls.begin(), calls.end(), "FontHeight -20"), calls.end());  // the legend
+  std::vector<std::string> shape;  // the operations, each run of LineTo calls as one
+  for (const std::string& call : calls) {
+    const std::string op = call.substr(0, call.find(' '));
+    if (op == "LineTo" && !shape.empty() && shape.back() == "LineTo") continue;
+    if (op == "Ellipse" || op == "MoveTo" || op == "LineTo") shape.push_back(op);
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"Ellipse", "MoveTo", "LineTo", "Ellipse", "Ellipse",
+                                             "MoveTo", "LineTo"}));
+  // The closing ring stands one column on, in the row of the last line's end.
+  const auto closing =
+      std::find_if(calls.begin(), calls.end(), [n = 0](const std::string& c) mutable {
+        return c.rfind("Ellipse", 0) == 0 && ++n == 2;
+      });
+  ASSERT_NE(closing, calls.end());
+  int x1, y1, x2, y2, column, row;
+  ASSERT_EQ(std::sscanf(closing->c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2), 4);
+  ASSERT_EQ(std::sscanf((closing - 1)->c_str(), "LineTo %d %d", &column, &row), 2);
+  EXPECT_EQ(row, y1 + 2);
+  EXPECT_LE(x1 + 2 - column, 1);
+}
+
 TEST_F(GraphDrawing, UndefinedValuesAndMendedFaultsEndSegments) {
   TRecordingCanvas canvas;
   add("arcsin(x)");
@@ -452,6 +485,108 @@ TEST_F(GraphDrawing, WithoutLegendBoxesTheBrushStaysClearAndOnPaperTheFirstBoxIs
   const std::vector<std::string> heights = canvas.only("FontHeight");
   EXPECT_EQ(heights.front(), "FontHeight -20");
   EXPECT_EQ(heights.back(), "FontHeight -40");
+}
+
+// ---- fast paths against the plain ones ---------------------------------------------------------------
+// The picture surface drawing every thin line call by call with the plain rasteriser, and runs
+// of lines as single LineTo calls: the pixels the fast paths must give.
+class TReferenceImageCanvas : public TImageCanvas {
+ public:
+  explicit TReferenceImageCanvas(QImage* image) : TImageCanvas(image), image_(image) {}
+
+  void LineTo(int32_t x, int32_t y) override {
+    if (pen_width_ > 1) {
+      TImageCanvas::LineTo(x, y);
+      return;
+    }
+    FlushPending();
+    Painter();  // the painter's pixels and these stay one picture
+    reference_thin_line(*image_, pen_x_, pen_y_, x, y, pen_color_);
+    SetPenPos(x, y);
+  }
+  void PolylineTo(const TCanvasPoint* points, std::size_t count) override {
+    TCanvas::PolylineTo(points, count);
+  }
+
+ private:
+  QImage* image_;
+};
+
+TEST_F(GraphDrawing, PicturesAreThePixelsOfThePlainLineByLineDrawing) {
+  struct View {
+    double unit, centre_x, centre_y;
+    uint8_t detail;
+  };
+  const std::vector<View> views = {{1, 0, 0, 15}, {1, 0, 0, 0}, {0.3, 3, 2, 7}, {2.5, -1, 4, 1}};
+  const std::vector<std::pair<const char*, uint8_t>> formulas = {
+      {"sin(x)", 2},     {"cos(2*x)", 1},     {"x^2 - 3", 1},      {"x^3 - 2*x", 3},
+      {"1/x", 1},        {"ln(x)", 2},        {"e^x", 0},          {"abs(x) - 1", 5},
+      {"tg(x)", 1},      {"(x^2 + 1)/(x - 3)", 2}};
+  TColor colour = 0x2040C0;
+  for (auto [formula, pen_width] : formulas) {
+    add(formula, colour, pen_width);
+    colour = (colour * 7 + 0x102030) & 0xFFFFFF;
+  }
+  switches.grid = true;
+  switches.axis_values = true;
+  for (const View& view : views) {
+    for (Tvyraz* e = function_list->head->next; e != function_list->head; e = e->next) {
+      e->detail = view.detail;
+    }
+    scale.set_unit_length(view.unit);
+    QImage fast(640, 400, QImage::Format_RGB32), plain(640, 400, QImage::Format_RGB32);
+    fast.fill(Qt::white);
+    plain.fill(Qt::white);
+    TImageCanvas fast_canvas(&fast);
+    TReferenceImageCanvas plain_canvas(&plain);
+    draw_graph(0, 0, 640, view.centre_x, view.centre_y, 400, fast_canvas);
+    draw_graph(0, 0, 640, view.centre_x, view.centre_y, 400, plain_canvas);
+    EXPECT_TRUE(fast_canvas.Image() == plain_canvas.Image())
+        << "unit " << view.unit << ", centre " << view.centre_x << " " << view.centre_y;
+  }
+
+  // At the bound of samples per curve, where nearly every sample stays in its pixel.
+  function_list->clear_functions();
+  add("sin(x)", kRed, 1);
+  add("x", kBlue, 1);
+  scale.set_unit_length(1e-9);
+  QImage fast(300, 200, QImage::Format_RGB32), plain(300, 200, QImage::Format_RGB32);
+  fast.fill(Qt::white);
+  plain.fill(Qt::white);
+  TImageCanvas fast_canvas(&fast);
+  TReferenceImageCanvas plain_canvas(&plain);
+  draw_graph(0, 0, 300, 0, 0, 200, fast_canvas);
+  draw_graph(0, 0, 300, 0, 0, 200, plain_canvas);
+  EXPECT_EQ(samples_per_pixel, kMaxSamplesPerCurve / 300);
+  EXPECT_TRUE(fast_canvas.Image() == plain_canvas.Image());
+}
+
+// The drawing's Round, without the library call, against its definition.
+TEST(GraphRounding, RoundsToNearestWithTiesToEvenAndHoldsTheRange) {
+  auto defined = [](double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0)) return std::numeric_limits<int32_t>::min();
+    if (rounded > 2147483647.0) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
+  };
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                                -0.49999999999999994, 1e-300, 4503599627370495.5,
+                                2147483646.5, 2147483647.0, 2147483647.4, 2147483647.5,
+                                2147483648.0, -2147483647.5, -2147483648.0, -2147483648.5,
+                                -2147483649.0, 1e300, -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::nextafter(0.5, 1.0), std::nextafter(0.5, 0.0)};
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> wide(-3e9, 3e9), narrow(-3000, 3000);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(wide(rng));
+    const double v = narrow(rng);
+    values.push_back(v);
+    values.push_back(std::floor(v) + 0.5);  // a tie
+  }
+  for (double v : values) EXPECT_EQ(round_to_int(v), defined(v)) << v;
 }
 
 // ---- rendered pictures ------------------------------------------------------------------------------

@@ -11,12 +11,14 @@
 #include <QTest>
 #include <array>
 #include <chrono>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "busy_cursor.h"
 #include "qt_canvas.h"
+#include "reference_lines.h"
 #include "timage.h"
 
 namespace {
@@ -182,6 +184,155 @@ TEST(ImageCanvasLines, WidePensDrawThroughThePainterWhenThePictureIsRead) {
   const QImage& turned = canvas.Image();
   EXPECT_EQ(turned.pixel(3, 7), kBlack);
   EXPECT_EQ(turned.pixel(3, 12), kWhite);
+}
+
+// ---- runs of lines against the reference -------------------------------------------------------
+// Points as a densely sampled curve gives them (mostly the same pixel or the next one), mixed
+// with jumps inside the image, to points around it and to points far outside, in every
+// direction.
+std::vector<TCanvasPoint> random_polyline(std::mt19937& rng, int w, int h, int count) {
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::uniform_int_distribution<int> step(-2, 2);
+  std::uniform_int_distribution<int> across_x(-2 * w, 3 * w), across_y(-2 * h, 3 * h);
+  std::uniform_int_distribution<int> inside_x(0, w - 1), inside_y(0, h - 1);
+  std::vector<TCanvasPoint> points;
+  TCanvasPoint at{inside_x(rng), inside_y(rng)};
+  for (int i = 0; i < count; ++i) {
+    const int k = kind(rng);
+    if (k < 30) {
+      // the same pixel again
+    } else if (k < 70) {
+      at = {at.x + step(rng), at.y + step(rng)};
+    } else if (k < 85) {
+      at = {inside_x(rng), inside_y(rng)};
+    } else {
+      at = {across_x(rng), across_y(rng)};
+    }
+    points.push_back(at);
+  }
+  return points;
+}
+
+struct Format {
+  QImage::Format format;
+  const char* name;
+};
+
+// Thin lines drawn one LineTo at a time and in runs of any length give exactly the pixels of
+// the plain rasteriser, in every 32-bit format, also when the pen position starts or ends
+// outside the image and across colour changes.
+TEST(ImageCanvasRuns, ThinLinesAreThePixelsOfTheReference) {
+  const std::vector<Format> formats = {{QImage::Format_RGB32, "RGB32"},
+                                       {QImage::Format_ARGB32, "ARGB32"},
+                                       {QImage::Format_ARGB32_Premultiplied, "ARGB32 premultiplied"}};
+  std::mt19937 rng(20261226);
+  std::uniform_int_distribution<int> size(1, 70);
+  std::uniform_int_distribution<int> run(1, 40);
+  std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
+  for (const Format& format : formats) {
+    for (int round = 0; round < 150; ++round) {
+      const int w = size(rng), h = size(rng);
+      const std::vector<TCanvasPoint> points = random_polyline(rng, w, h, 200);
+      const TColor first = colour(rng), second = colour(rng);
+      QImage one_by_one(w, h, format.format), in_runs(w, h, format.format);
+      QImage reference(w, h, format.format);
+      for (QImage* image : {&one_by_one, &in_runs, &reference}) image->fill(Qt::white);
+      TImageCanvas by_line(&one_by_one), by_run(&in_runs);
+      const int32_t width = round % 3 == 0 ? 0 : 1;  // 0 and 1 are both the thin pen
+      for (TCanvas* canvas : {static_cast<TCanvas*>(&by_line), static_cast<TCanvas*>(&by_run)}) {
+        canvas->SetPenWidth(width);
+        canvas->SetPenColor(first);
+        canvas->MoveTo(points[0].x, points[0].y);
+      }
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        by_line.LineTo(points[i].x, points[i].y);
+        if (i == points.size() / 2) by_line.SetPenColor(second);
+      }
+      for (std::size_t i = 1; i < points.size();) {
+        const std::size_t end = std::min(points.size(), i + run(rng));
+        const std::size_t half = points.size() / 2;
+        if (i <= half && half < end) {  // the colour changes after the same point
+          by_run.PolylineTo(&points[i], half + 1 - i);
+          by_run.SetPenColor(second);
+          i = half + 1;
+          continue;
+        }
+        by_run.PolylineTo(&points[i], end - i);
+        i = end;
+      }
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        reference_thin_line(reference, points[i - 1].x, points[i - 1].y, points[i].x,
+                            points[i].y, i <= points.size() / 2 ? first : second);
+      }
+      const std::string where = std::string(format.name) + ", round " + std::to_string(round);
+      EXPECT_TRUE(by_line.Image() == reference) << where;
+      EXPECT_TRUE(by_run.Image() == reference) << where;
+      EXPECT_EQ(by_run.PenX(), points.back().x) << where;
+      EXPECT_EQ(by_run.PenY(), points.back().y) << where;
+      EXPECT_EQ(by_line.PenX(), points.back().x) << where;
+    }
+  }
+}
+
+// Wide pens and pictures without 32-bit pixels draw through the painter: a run of lines gives
+// the pixels of the same LineTo calls one at a time.
+TEST(ImageCanvasRuns, WidePensAndOtherFormatsDrawRunsAsSingleLines) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> run(1, 30);
+  struct Case {
+    QImage::Format format;
+    int32_t pen_width;
+  };
+  const std::vector<Case> cases = {{QImage::Format_RGB32, 2}, {QImage::Format_RGB32, 3},
+                                   {QImage::Format_RGB32, 5}, {QImage::Format_RGB16, 1},
+                                   {QImage::Format_RGB16, 2}, {QImage::Format_RGB888, 1}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 30; ++round) {
+      const int w = 60, h = 45;
+      const std::vector<TCanvasPoint> points = random_polyline(rng, w, h, 150);
+      QImage one_by_one(w, h, c.format), in_runs(w, h, c.format);
+      one_by_one.fill(Qt::white);
+      in_runs.fill(Qt::white);
+      TImageCanvas by_line(&one_by_one), by_run(&in_runs);
+      for (TCanvas* canvas : {static_cast<TCanvas*>(&by_line), static_cast<TCanvas*>(&by_run)}) {
+        canvas->SetPenWidth(c.pen_width);
+        canvas->SetPenColor(0x2080F0);
+        canvas->MoveTo(points[0].x, points[0].y);
+      }
+      for (std::size_t i = 1; i < points.size(); ++i) by_line.LineTo(points[i].x, points[i].y);
+      for (std::size_t i = 1; i < points.size();) {
+        const std::size_t end = std::min(points.size(), i + run(rng));
+        by_run.PolylineTo(&points[i], end - i);
+        i = end;
+      }
+      EXPECT_TRUE(by_line.Image() == by_run.Image())
+          << "format " << c.format << ", pen " << c.pen_width << ", round " << round;
+      EXPECT_EQ(by_run.PenX(), points.back().x);
+      EXPECT_EQ(by_run.PenY(), points.back().y);
+    }
+  }
+}
+
+// The surface keeps its hold on the pixels between lines; a copy of the picture taken
+// meanwhile, also straight from the image object, keeps what it had.
+TEST(ImageCanvasRuns, ACopyTakenBetweenLinesKeepsItsPixels) {
+  QImage image = white_image(20, 10);
+  TImageCanvas canvas(&image);
+  canvas.MoveTo(0, 2);
+  canvas.LineTo(20, 2);
+  const QImage copy = image;  // while the surface paints
+  canvas.MoveTo(0, 5);
+  canvas.LineTo(20, 5);
+  const QImage read = canvas.Image();  // after the surface ended painting
+  const TCanvasPoint run[] = {{0, 8}, {20, 8}};
+  canvas.MoveTo(0, 7);
+  canvas.PolylineTo(run, 2);
+  EXPECT_EQ(copy.pixel(10, 2), kBlack);
+  EXPECT_EQ(copy.pixel(10, 5), kWhite);
+  EXPECT_EQ(read.pixel(10, 5), kBlack);
+  EXPECT_EQ(read.pixel(10, 8), kWhite);
+  EXPECT_EQ(canvas.Image().pixel(10, 8), kBlack);
+  EXPECT_EQ(image.pixel(10, 8), kBlack);
 }
 
 // ---- shapes ----------------------------------------------------------------------------------
