@@ -55,6 +55,7 @@ class TPainterCanvas : public TCanvas {
   void SetDevice(QPaintDevice* device);
 
  private:
+  bool TextMissesPicture(int32_t x, int32_t y, const std::string& text);
   void AppendToPolyline(QPoint point);
   void DrawPolyline(const QPolygon& points);
   const QFont& Font();
