@@ -119,6 +119,18 @@ class TextMetrics {
     return Known(heights_, text, [&] { return canvas_.TextHeight(text); });
   }
 
+  // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
+  // its size is kept by kind as well, for the font height it was asked in.
+  TFormulaSize LeafSize(const Tprvek* leaf) {
+    const int32_t font_height = canvas_.FontHeight();
+    KindSize* known = leaf->kind != kNumber ? &by_kind_[leaf->kind] : nullptr;
+    if (known != nullptr && known->known && known->font_height == font_height) return known->size;
+    const std::string symbol = symbol_of(leaf);
+    const TFormulaSize size{Width(symbol), Height(symbol)};
+    if (known != nullptr) *known = {true, font_height, size};
+    return size;
+  }
+
   // An exponent's width at half height. The font height is -f again afterwards; when the width
   // is known and the font is already -f, the canvas is not touched.
   int32_t ExponentWidth(TNodeRef exponent) {
@@ -139,6 +151,12 @@ class TextMetrics {
  private:
   using ByFontHeight = std::map<int32_t, std::unordered_map<std::string, int32_t>>;
 
+  struct KindSize {
+    bool known = false;
+    int32_t font_height = 0;
+    TFormulaSize size;
+  };
+
   template <typename Ask>
   int32_t Known(ByFontHeight& table, const std::string& text, Ask ask) {
     auto& known = table[canvas_.FontHeight()];
@@ -152,6 +170,7 @@ class TextMetrics {
   TCanvas& canvas_;
   ByFontHeight widths_;
   ByFontHeight heights_;
+  KindSize by_kind_[101];  // leaf kinds 0 to 100
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -223,12 +242,7 @@ class Layout {
     const TFormulaSize& r = operand_sizes[1];
     const Shape shape = shape_of(node->kind);
     switch (shape) {
-      case Shape::leaf: {
-        const std::string symbol = symbol_of(node);
-        size.formula_width = metrics_.Width(symbol);
-        size.formula_height = metrics_.Height(symbol);
-        break;
-      }
+      case Shape::leaf: size = metrics_.LeafSize(node); break;
       case Shape::plus:
       case Shape::other_binary:
       case Shape::minus: {

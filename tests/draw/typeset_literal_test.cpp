@@ -189,17 +189,19 @@ class TypesetLikeLiteral : public ::testing::Test {
     EXPECT_EQ(drawing_and_state(ours.calls, font_height),
               drawing_and_state(literal.calls, font_height))
         << label;
-    const int32_t height_after_measuring = literal.FontHeight();
-    EXPECT_EQ(ours.FontHeight(), height_after_measuring) << label;
+    EXPECT_EQ(ours.FontHeight(), literal.FontHeight()) << label;
 
+    // Drawn in the font given too, not in the one that measuring may have left.
+    ours.SetFontHeight(font_height);
+    literal.SetFontHeight(font_height);
     ours.clear();
     literal.clear();
     render_formula(37, -11, tree, 0, ours);
     run_with_stack_for_depth(tree_depth(tree), [&] {
       literal_typeset::render_formula(37, -11, tree, literal);
     });
-    const Log our_drawing = drawing_and_state(ours.calls, height_after_measuring);
-    const Log literal_drawing = drawing_and_state(literal.calls, height_after_measuring);
+    const Log our_drawing = drawing_and_state(ours.calls, font_height);
+    const Log literal_drawing = drawing_and_state(literal.calls, font_height);
     ASSERT_EQ(our_drawing.size(), literal_drawing.size()) << label;
     for (size_t i = 0; i < our_drawing.size(); ++i) {
       ASSERT_EQ(our_drawing[i], literal_drawing[i]) << label << ", call " << i;
