@@ -30,5 +30,7 @@ struct TFormulaSize {
   int32_t formula_height = 0;
 };
 
+// Both take time in proportion to the tree's size, however deep it is, and ask the canvas for
+// the width and height of each text once per call and font height.
 void measure_formula(TNodeRef tree, int32_t parent_kind, TCanvas& canvas, TFormulaSize& size);
 void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t parent_kind, TCanvas& canvas);

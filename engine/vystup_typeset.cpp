@@ -3,9 +3,17 @@
 //
 // f is text_size, the base text height. Every fixed gap below is in device pixels and stays the
 // same while printing, when only the text and f grow. Every halving truncates toward zero.
+//
+// The drawing places every operand by the sizes of its operands. Those sizes are measured once,
+// in one pass over the tree before anything is drawn, and the drawing reads them, so a formula
+// costs time in proportion to its size however deep it is. Both passes keep their own stacks
+// instead of recursing, for trees as deep as repeated derivatives make them.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "vystup.h"
 
@@ -71,90 +79,218 @@ std::string exponent_text(TNodeRef exponent) {
   return text;
 }
 
-TFormulaSize measured(TNodeRef tree, TCanvas& canvas);
+// The operands whose sizes place a node, in the order they are measured: none for a leaf, u of
+// 0 - u, a power's base (its exponent is measured as text), a function's argument, and both
+// operands of any other binary node.
+struct Operands {
+  TNodeRef trees[2] = {nullptr, nullptr};
+  int count = 0;
+};
 
-int32_t exponent_width(TNodeRef exponent, TCanvas& canvas) {
-  const int32_t f = text_size;
-  canvas.SetFontHeight(-(f / 2));
-  const std::string text = exponent_text(exponent);
-  // The operator form is measured with two blanks after its bracket that are never drawn.
-  const int32_t width = exponent_is_operator(exponent) ? canvas.TextWidth("(" + text + ")  ")
-                                                       : canvas.TextWidth(text) + 2;
-  canvas.SetFontHeight(-f);
-  return width;
+Operands measured_operands(const Tprvek* node) {
+  if (node == nullptr) return {};
+  switch (shape_of(node->kind)) {
+    case Shape::leaf:
+    case Shape::none: return {};
+    case Shape::minus:
+      if (is_negation(node)) return {{node->right, nullptr}, 1};
+      return {{node->left, node->right}, 2};
+    case Shape::power:
+    case Shape::function: return {{node->left, nullptr}, 1};
+    case Shape::plus:
+    case Shape::product:
+    case Shape::quotient:
+    case Shape::other_binary: return {{node->left, node->right}, 2};
+  }
+  return {};
 }
 
-// The size of an operand; a missing one is empty.
-TFormulaSize measured(TNodeRef tree, TCanvas& canvas) {
+// ---- text metrics --------------------------------------------------------------------------------
+// The canvas's widths and heights of texts, each asked once per font height and text within one
+// call of the typesetter. The font height that counts is the canvas's at the moment of asking.
+class TextMetrics {
+ public:
+  explicit TextMetrics(TCanvas& canvas) : canvas_(canvas) {}
+
+  int32_t Width(const std::string& text) {
+    return Known(widths_, text, [&] { return canvas_.TextWidth(text); });
+  }
+  int32_t Height(const std::string& text) {
+    return Known(heights_, text, [&] { return canvas_.TextHeight(text); });
+  }
+
+  // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
+  // its size is kept by kind as well, for the font height it was asked in.
+  TFormulaSize LeafSize(const Tprvek* leaf) {
+    const int32_t font_height = canvas_.FontHeight();
+    KindSize* known = leaf->kind != kNumber ? &by_kind_[leaf->kind] : nullptr;
+    if (known != nullptr && known->known && known->font_height == font_height) return known->size;
+    const std::string symbol = symbol_of(leaf);
+    const TFormulaSize size{Width(symbol), Height(symbol)};
+    if (known != nullptr) *known = {true, font_height, size};
+    return size;
+  }
+
+  // An exponent's width at half height. The font height is -f again afterwards; when the width
+  // is known and the font is already -f, the canvas is not touched.
+  int32_t ExponentWidth(TNodeRef exponent) {
+    const int32_t f = text_size;
+    const std::string text = exponent_text(exponent);
+    // The operator form is measured with two blanks after its bracket that are never drawn.
+    const std::string measured = exponent_is_operator(exponent) ? "(" + text + ")  " : text;
+    const int32_t extra = exponent_is_operator(exponent) ? 0 : 2;
+    auto& known = widths_[-(f / 2)];
+    const auto found = known.find(measured);
+    if (found != known.end() && canvas_.FontHeight() == -f) return found->second + extra;
+    canvas_.SetFontHeight(-(f / 2));
+    const int32_t width = Width(measured);
+    canvas_.SetFontHeight(-f);
+    return width + extra;
+  }
+
+ private:
+  using ByFontHeight = std::map<int32_t, std::unordered_map<std::string, int32_t>>;
+
+  struct KindSize {
+    bool known = false;
+    int32_t font_height = 0;
+    TFormulaSize size;
+  };
+
+  template <typename Ask>
+  int32_t Known(ByFontHeight& table, const std::string& text, Ask ask) {
+    auto& known = table[canvas_.FontHeight()];
+    const auto found = known.find(text);
+    if (found != known.end()) return found->second;
+    const int32_t value = ask();
+    known.emplace(text, value);
+    return value;
+  }
+
+  TCanvas& canvas_;
+  ByFontHeight widths_;
+  ByFontHeight heights_;
+  KindSize by_kind_[101];  // leaf kinds 0 to 100
+};
+
+// ---- measuring -----------------------------------------------------------------------------------
+// The measured boxes of a pass, in post-order: every box follows the boxes of its operands, and
+// a missing operand has an empty box of its own. So the operands of the box at index i (or of
+// a root whose operands end at i) end just before i: the last one at i - 1, the one before it
+// at i - 1 less the entries of the last one.
+struct Box {
   TFormulaSize size;
-  const Tprvek* node = node_of(tree);
-  if (node == nullptr) return size;
-  const int32_t kind = node->kind;
-  const Shape shape = shape_of(kind);
-  switch (shape) {
-    case Shape::leaf: {
-      const std::string symbol = symbol_of(node);
-      size.formula_width = canvas.TextWidth(symbol);
-      size.formula_height = canvas.TextHeight(symbol);
-      break;
+  int64_t entries = 1;  // boxes of the subtree, its own included
+};
+
+class Layout {
+ public:
+  explicit Layout(TextMetrics& metrics) : metrics_(metrics) {}
+
+  int64_t End() const { return static_cast<int64_t>(boxes_.size()); }
+  const TFormulaSize& SizeAt(int64_t index) const { return boxes_[index].size; }
+  void Clear() { boxes_.clear(); }
+
+  // The index of each operand's box, for a node whose operands' boxes end at `end`.
+  void OperandBoxes(int count, int64_t end, int64_t boxes[2]) const {
+    if (count == 2) {
+      boxes[1] = end - 1;
+      boxes[0] = end - 1 - boxes_[end - 1].entries;
+    } else if (count == 1) {
+      boxes[0] = end - 1;
     }
-    case Shape::plus:
-    case Shape::other_binary:
-    case Shape::minus: {
-      if (shape == Shape::minus && is_negation(node)) {
-        const TFormulaSize u = measured(node->right, canvas);
-        size.formula_width = canvas.TextWidth("-") + u.formula_width + 4;
-        if (is_sum_or_difference(node->right)) size.formula_width += 12;
-        size.formula_height = u.formula_height;
+  }
+
+  void OperandSizes(int count, int64_t end, TFormulaSize sizes[2]) const {
+    int64_t boxes[2] = {0, 0};
+    OperandBoxes(count, end, boxes);
+    for (int i = 0; i < count; ++i) sizes[i] = SizeAt(boxes[i]);
+  }
+
+  // Measures the tree, operands before the node that they belong to, and appends the boxes.
+  void Measure(TNodeRef tree) {
+    struct Pending {
+      TNodeRef tree;
+      int next_operand;
+      int64_t first_box;
+    };
+    std::vector<Pending> pending{{tree, 0, End()}};
+    while (!pending.empty()) {
+      Pending& top = pending.back();
+      const Operands operands = measured_operands(node_of(top.tree));
+      if (top.next_operand < operands.count) {
+        const TNodeRef operand = operands.trees[top.next_operand++];
+        pending.push_back({operand, 0, End()});
+        continue;
+      }
+      Box box;
+      box.size = SizeOf(node_of(top.tree), operands.count);
+      box.entries = End() - top.first_box + 1;
+      boxes_.push_back(box);
+      pending.pop_back();
+    }
+  }
+
+ private:
+  // The size of a node whose operands' boxes are the last ones; a missing node is empty.
+  TFormulaSize SizeOf(const Tprvek* node, int operand_count) {
+    TFormulaSize size;
+    if (node == nullptr) return size;
+    TFormulaSize operand_sizes[2];
+    OperandSizes(operand_count, End(), operand_sizes);
+    const TFormulaSize& l = operand_sizes[0];
+    const TFormulaSize& r = operand_sizes[1];
+    const Shape shape = shape_of(node->kind);
+    switch (shape) {
+      case Shape::leaf: size = metrics_.LeafSize(node); break;
+      case Shape::plus:
+      case Shape::other_binary:
+      case Shape::minus: {
+        if (shape == Shape::minus && is_negation(node)) {
+          const TFormulaSize& u = l;
+          size.formula_width = metrics_.Width("-") + u.formula_width + 4;
+          if (is_sum_or_difference(node->right)) size.formula_width += 12;
+          size.formula_height = u.formula_height;
+          break;
+        }
+        size.formula_width = l.formula_width + metrics_.Width(symbol_of(node)) + r.formula_width + 6;
+        if (shape == Shape::minus && is_sum_or_difference(node->right)) size.formula_width += 12;
+        size.formula_height = std::max(l.formula_height, r.formula_height);
         break;
       }
-      const TFormulaSize l = measured(node->left, canvas);
-      const TFormulaSize r = measured(node->right, canvas);
-      size.formula_width = l.formula_width + canvas.TextWidth(symbol_of(node)) + r.formula_width + 6;
-      if (shape == Shape::minus && is_sum_or_difference(node->right)) size.formula_width += 12;
-      size.formula_height = std::max(l.formula_height, r.formula_height);
-      break;
+      case Shape::product:
+        size.formula_width = l.formula_width + r.formula_width + 14;
+        if (is_sum_or_difference(node->left)) size.formula_width += 12;
+        if (is_sum_or_difference(node->right)) size.formula_width += 12;
+        size.formula_height = std::max(l.formula_height, r.formula_height);
+        break;
+      case Shape::quotient:
+        size.formula_width = std::max(l.formula_width, r.formula_width) + 2;
+        size.formula_height = l.formula_height + r.formula_height + 5;
+        break;
+      case Shape::power: {
+        const TFormulaSize& base = l;
+        size.formula_width = base.formula_width;
+        if (kind_of(node->left) > 100) size.formula_width += 14;
+        size.formula_width += metrics_.ExponentWidth(node->right) + 3;
+        size.formula_height = base.formula_height;  // the exponent adds no height
+        break;
+      }
+      case Shape::function:
+        size.formula_width = metrics_.Width(symbol_of(node)) + l.formula_width + 3;
+        if (argument_needs_brackets(node->left)) size.formula_width += 12;
+        size.formula_height = l.formula_height;
+        break;
+      case Shape::none: break;
     }
-    case Shape::product: {
-      const TFormulaSize l = measured(node->left, canvas);
-      const TFormulaSize r = measured(node->right, canvas);
-      size.formula_width = l.formula_width + r.formula_width + 14;
-      if (is_sum_or_difference(node->left)) size.formula_width += 12;
-      if (is_sum_or_difference(node->right)) size.formula_width += 12;
-      size.formula_height = std::max(l.formula_height, r.formula_height);
-      break;
-    }
-    case Shape::quotient: {
-      const TFormulaSize l = measured(node->left, canvas);
-      const TFormulaSize r = measured(node->right, canvas);
-      size.formula_width = std::max(l.formula_width, r.formula_width) + 2;
-      size.formula_height = l.formula_height + r.formula_height + 5;
-      break;
-    }
-    case Shape::power: {
-      const TFormulaSize base = measured(node->left, canvas);
-      size.formula_width = base.formula_width;
-      if (kind_of(node->left) > 100) size.formula_width += 14;
-      size.formula_width += exponent_width(node->right, canvas) + 3;
-      size.formula_height = base.formula_height;  // the exponent adds no height
-      break;
-    }
-    case Shape::function: {
-      const TFormulaSize argument = measured(node->left, canvas);
-      size.formula_width = canvas.TextWidth(symbol_of(node)) + argument.formula_width + 3;
-      if (argument_needs_brackets(node->left)) size.formula_width += 12;
-      size.formula_height = argument.formula_height;
-      break;
-    }
-    case Shape::none:
-      break;
+    return size;
   }
-  return size;
-}
+
+  TextMetrics& metrics_;
+  std::vector<Box> boxes_;
+};
 
 // ---- drawing -------------------------------------------------------------------------------------
-void render(int32_t x, int32_t y, TNodeRef tree, TCanvas& canvas);
-
 // Square brackets with serifs 3 pixels long around the box (x, y, w, h), in a thin pen.
 void draw_brackets(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas& canvas) {
   canvas.SetPenWidth(1);
@@ -179,146 +315,237 @@ Centring centre_operands(int32_t left_height, int32_t right_height) {
   return {std::abs(left_height - right_height) / 2, left_height >= right_height};
 }
 
-void render_negation(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const int32_t f = text_size;
-  const TFormulaSize u = measured(node->right, canvas);
-  canvas.TextOut(x + 2, y + (u.formula_height - f) / 2, "-");
-  const int32_t sign_width = canvas.TextWidth("-");
-  if (is_sum_or_difference(node->right)) {
-    draw_brackets(x + sign_width + 4, y, u.formula_width + 5, u.formula_height, canvas);
-    render(x + sign_width + 9, y, node->right, canvas);
-  } else {
-    render(x + sign_width + 4, y, node->right, canvas);
-  }
-}
+// One thing still to be drawn: an operand, or a bracket pair, sign, dot, fraction bar or
+// exponent that its node draws after an operand. The drawing runs the steps off a stack, so
+// each node pushes what it draws after its first operand in reverse order.
+struct Step {
+  enum class Kind { operand, brackets, sign, dot, bar, exponent };
+  Kind kind;
+  int32_t x, y;
+  int32_t w = 0, h = 0;          // the bracketed box; the dot's or bar's far corner
+  TNodeRef tree = nullptr;       // the operand, the exponent, the node whose sign is drawn
+  int64_t operands_end = 0;      // an operand's box index: its own operands' boxes end there
+};
 
-// Plus, a difference that is no negation, and the other binary operators: the operands side
-// by side, the shorter one centred on the taller one, the sign between them.
-void render_infix(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const int32_t f = text_size;
-  const TFormulaSize l = measured(node->left, canvas);
-  const TFormulaSize r = measured(node->right, canvas);
-  const Centring c = centre_operands(l.formula_height, r.formula_height);
-  const std::string symbol = symbol_of(node);
-  const int32_t symbol_width = canvas.TextWidth(symbol);
-  const bool bracketed_right = node->kind == kMinus && is_sum_or_difference(node->right);
-  const int32_t right_x = x + l.formula_width + symbol_width + 6 + (bracketed_right ? 5 : 0);
-  const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
-  const int32_t right_y = c.left_at_least_as_tall ? y + c.dy : y;
-  render(x, left_y, node->left, canvas);
-  render(right_x, right_y, node->right, canvas);
-  if (bracketed_right) {
-    draw_brackets(x + l.formula_width + symbol_width + 6, right_y, r.formula_width + 5,
-                  r.formula_height, canvas);
-  }
-  const int32_t symbol_y = l.formula_height == r.formula_height
-                               ? y + r.formula_height / 2 - f / 2
-                               : y + c.dy;  // level with the top of the shorter operand
-  canvas.TextOut(x + l.formula_width + 2, symbol_y, symbol);
-}
+class Renderer {
+ public:
+  Renderer(TCanvas& canvas, TextMetrics& metrics, const Layout& layout)
+      : canvas_(canvas), metrics_(metrics), layout_(layout) {}
 
-void render_product(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const int32_t f = text_size;
-  const TFormulaSize l = measured(node->left, canvas);
-  const TFormulaSize r = measured(node->right, canvas);
-  const Centring c = centre_operands(l.formula_height, r.formula_height);
-  const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
-  const int32_t right_y = c.left_at_least_as_tall ? y + c.dy : y;
-  int32_t e = 0;
-  if (is_sum_or_difference(node->left)) {
-    draw_brackets(x, left_y, l.formula_width + 8, l.formula_height, canvas);
-    render(x + 5, left_y, node->left, canvas);
-    e = 14;
-  } else {
-    render(x, left_y, node->left, canvas);
+  // Draws the tree at (x, y), its operands placed by the sizes given.
+  void Draw(int32_t x, int32_t y, TNodeRef tree, const TFormulaSize operand_sizes[2]) {
+    Place(x, y, tree, layout_.End(), operand_sizes);
+    while (!steps_.empty()) {
+      const Step step = steps_.back();
+      steps_.pop_back();
+      Run(step);
+    }
   }
-  const int32_t right_x = x + l.formula_width + 14 + e;
-  if (is_sum_or_difference(node->right)) {
-    draw_brackets(right_x, right_y, r.formula_width + 5, r.formula_height, canvas);
-    render(right_x + 5, right_y, node->right, canvas);
-  } else {
-    render(right_x, right_y, node->right, canvas);
-  }
-  const int32_t middle = l.formula_height == r.formula_height ? y + r.formula_height / 2
-                                                              : y + c.dy + f / 2;
-  const int32_t dot_x = x + l.formula_width + 6 + e;
-  canvas.Ellipse(dot_x, middle - 1, dot_x + 2, middle + 1);
-}
 
-void render_quotient(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const TFormulaSize l = measured(node->left, canvas);
-  const TFormulaSize r = measured(node->right, canvas);
-  const int32_t w = std::max(l.formula_width, r.formula_width);
-  render(x + (w - l.formula_width) / 2, y, node->left, canvas);
-  canvas.MoveTo(x, y + l.formula_height + 1);
-  canvas.LineTo(x + w, y + l.formula_height + 1);
-  render(x + (w - r.formula_width) / 2, y + l.formula_height + 4, node->right, canvas);
-}
-
-void render_power(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const int32_t f = text_size;
-  const TFormulaSize base = measured(node->left, canvas);
-  int32_t exponent_x = x + base.formula_width;
-  if (kind_of(node->left) > 100) {
-    draw_brackets(x, y, base.formula_width + 8, base.formula_height, canvas);
-    render(x + 5, y, node->left, canvas);
-    exponent_x = x + base.formula_width + 14;
-  } else {
-    render(x, y, node->left, canvas);
-  }
-  canvas.SetFontHeight(-(f / 2));
-  std::string text = exponent_text(node->right);
-  if (exponent_is_operator(node->right)) text = "(" + text + ")";
-  canvas.TextOut(exponent_x, y, text);
-  canvas.SetFontHeight(-f);
-}
-
-void render_function(int32_t x, int32_t y, const Tprvek* node, TCanvas& canvas) {
-  const int32_t f = text_size;
-  const TFormulaSize argument = measured(node->left, canvas);
-  const std::string name = symbol_of(node);
-  canvas.TextOut(x, y + (argument.formula_height - f) / 2 - 1, name);
-  const int32_t name_width = canvas.TextWidth(name);
-  if (argument_needs_brackets(node->left)) {
-    draw_brackets(x + name_width + 2, y, argument.formula_width + 8, argument.formula_height,
-                  canvas);
-    render(x + name_width + 8, y, node->left, canvas);
-  } else {
-    render(x + name_width + 4, y, node->left, canvas);
-  }
-}
-
-void render(int32_t x, int32_t y, TNodeRef tree, TCanvas& canvas) {
-  const Tprvek* node = node_of(tree);
-  if (node == nullptr) return;
-  switch (shape_of(node->kind)) {
-    case Shape::leaf: canvas.TextOut(x, y, symbol_of(node)); break;
-    case Shape::minus:
-      if (is_negation(node)) {
-        render_negation(x, y, node, canvas);
-      } else {
-        render_infix(x, y, node, canvas);
+ private:
+  void Run(const Step& step) {
+    const int32_t f = text_size;
+    switch (step.kind) {
+      case Step::Kind::operand: {
+        TFormulaSize sizes[2];
+        layout_.OperandSizes(measured_operands(node_of(step.tree)).count, step.operands_end,
+                             sizes);
+        Place(step.x, step.y, step.tree, step.operands_end, sizes);
+        break;
       }
-      break;
-    case Shape::plus:
-    case Shape::other_binary: render_infix(x, y, node, canvas); break;
-    case Shape::product: render_product(x, y, node, canvas); break;
-    case Shape::quotient: render_quotient(x, y, node, canvas); break;
-    case Shape::power: render_power(x, y, node, canvas); break;
-    case Shape::function: render_function(x, y, node, canvas); break;
-    case Shape::none: break;
+      case Step::Kind::brackets: draw_brackets(step.x, step.y, step.w, step.h, canvas_); break;
+      case Step::Kind::sign: canvas_.TextOut(step.x, step.y, symbol_of(step.tree->node)); break;
+      case Step::Kind::dot: canvas_.Ellipse(step.x, step.y, step.w, step.h); break;
+      case Step::Kind::bar:
+        canvas_.MoveTo(step.x, step.y);
+        canvas_.LineTo(step.w, step.y);
+        break;
+      case Step::Kind::exponent: {
+        canvas_.SetFontHeight(-(f / 2));
+        std::string text = exponent_text(step.tree);
+        if (exponent_is_operator(step.tree)) text = "(" + text + ")";
+        canvas_.TextOut(step.x, step.y, text);
+        canvas_.SetFontHeight(-f);
+        break;
+      }
+    }
   }
-}
+
+  void Push(const Step& step) { steps_.push_back(step); }
+  void PushOperand(int32_t x, int32_t y, TNodeRef tree, int64_t box) {
+    Push({Step::Kind::operand, x, y, 0, 0, tree, box});
+  }
+  void PushBrackets(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Push({Step::Kind::brackets, x, y, w, h});
+  }
+
+  // Draws the node at (x, y) as far as it comes before its first operand, and pushes the rest.
+  // Its operands' boxes end at operands_end; sizes are theirs.
+  void Place(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+             const TFormulaSize sizes[2]) {
+    const Tprvek* node = node_of(tree);
+    if (node == nullptr) return;
+    int64_t boxes[2] = {0, 0};
+    layout_.OperandBoxes(measured_operands(node).count, operands_end, boxes);
+    switch (shape_of(node->kind)) {
+      case Shape::leaf: canvas_.TextOut(x, y, symbol_of(node)); break;
+      case Shape::minus:
+        if (is_negation(node)) {
+          PlaceNegation(x, y, tree, sizes[0], boxes[0]);
+        } else {
+          PlaceInfix(x, y, tree, sizes, boxes);
+        }
+        break;
+      case Shape::plus:
+      case Shape::other_binary: PlaceInfix(x, y, tree, sizes, boxes); break;
+      case Shape::product: PlaceProduct(x, y, node, sizes, boxes); break;
+      case Shape::quotient: PlaceQuotient(x, y, node, sizes, boxes); break;
+      case Shape::power: PlacePower(x, y, node, sizes[0], boxes[0]); break;
+      case Shape::function: PlaceFunction(x, y, node, sizes[0], boxes[0]); break;
+      case Shape::none: break;
+    }
+  }
+
+  void PlaceNegation(int32_t x, int32_t y, TNodeRef tree, const TFormulaSize& u, int64_t box) {
+    const int32_t f = text_size;
+    const Tprvek* node = tree->node;
+    canvas_.TextOut(x + 2, y + (u.formula_height - f) / 2, "-");
+    const int32_t sign_width = metrics_.Width("-");
+    if (is_sum_or_difference(node->right)) {
+      PushOperand(x + sign_width + 9, y, node->right, box);
+      PushBrackets(x + sign_width + 4, y, u.formula_width + 5, u.formula_height);
+    } else {
+      PushOperand(x + sign_width + 4, y, node->right, box);
+    }
+  }
+
+  // Plus, a difference that is no negation, and the other binary operators: the operands side
+  // by side, the shorter one centred on the taller one, the sign between them.
+  void PlaceInfix(int32_t x, int32_t y, TNodeRef tree, const TFormulaSize sizes[2],
+                  const int64_t boxes[2]) {
+    const int32_t f = text_size;
+    const Tprvek* node = tree->node;
+    const TFormulaSize& l = sizes[0];
+    const TFormulaSize& r = sizes[1];
+    const Centring c = centre_operands(l.formula_height, r.formula_height);
+    const int32_t symbol_width = metrics_.Width(symbol_of(node));
+    const bool bracketed_right = node->kind == kMinus && is_sum_or_difference(node->right);
+    const int32_t right_x = x + l.formula_width + symbol_width + 6 + (bracketed_right ? 5 : 0);
+    const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
+    const int32_t right_y = c.left_at_least_as_tall ? y + c.dy : y;
+    const int32_t symbol_y = l.formula_height == r.formula_height
+                                 ? y + r.formula_height / 2 - f / 2
+                                 : y + c.dy;  // level with the top of the shorter operand
+    Push({Step::Kind::sign, x + l.formula_width + 2, symbol_y, 0, 0, tree});
+    if (bracketed_right) {
+      PushBrackets(x + l.formula_width + symbol_width + 6, right_y, r.formula_width + 5,
+                   r.formula_height);
+    }
+    PushOperand(right_x, right_y, node->right, boxes[1]);
+    PushOperand(x, left_y, node->left, boxes[0]);
+  }
+
+  void PlaceProduct(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize sizes[2],
+                    const int64_t boxes[2]) {
+    const int32_t f = text_size;
+    const TFormulaSize& l = sizes[0];
+    const TFormulaSize& r = sizes[1];
+    const Centring c = centre_operands(l.formula_height, r.formula_height);
+    const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
+    const int32_t right_y = c.left_at_least_as_tall ? y + c.dy : y;
+    const bool bracketed_left = is_sum_or_difference(node->left);
+    const int32_t e = bracketed_left ? 14 : 0;
+    const int32_t right_x = x + l.formula_width + 14 + e;
+    const int32_t middle = l.formula_height == r.formula_height ? y + r.formula_height / 2
+                                                                : y + c.dy + f / 2;
+    const int32_t dot_x = x + l.formula_width + 6 + e;
+    Push({Step::Kind::dot, dot_x, middle - 1, dot_x + 2, middle + 1});
+    if (is_sum_or_difference(node->right)) {
+      PushOperand(right_x + 5, right_y, node->right, boxes[1]);
+      PushBrackets(right_x, right_y, r.formula_width + 5, r.formula_height);
+    } else {
+      PushOperand(right_x, right_y, node->right, boxes[1]);
+    }
+    if (bracketed_left) {
+      PushOperand(x + 5, left_y, node->left, boxes[0]);
+      PushBrackets(x, left_y, l.formula_width + 8, l.formula_height);
+    } else {
+      PushOperand(x, left_y, node->left, boxes[0]);
+    }
+  }
+
+  void PlaceQuotient(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize sizes[2],
+                     const int64_t boxes[2]) {
+    const TFormulaSize& l = sizes[0];
+    const TFormulaSize& r = sizes[1];
+    const int32_t w = std::max(l.formula_width, r.formula_width);
+    PushOperand(x + (w - r.formula_width) / 2, y + l.formula_height + 4, node->right, boxes[1]);
+    Push({Step::Kind::bar, x, y + l.formula_height + 1, x + w, 0});
+    PushOperand(x + (w - l.formula_width) / 2, y, node->left, boxes[0]);
+  }
+
+  void PlacePower(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize& base,
+                  int64_t box) {
+    const bool bracketed_base = kind_of(node->left) > 100;
+    const int32_t exponent_x = x + base.formula_width + (bracketed_base ? 14 : 0);
+    Push({Step::Kind::exponent, exponent_x, y, 0, 0, node->right});
+    if (bracketed_base) {
+      PushOperand(x + 5, y, node->left, box);
+      PushBrackets(x, y, base.formula_width + 8, base.formula_height);
+    } else {
+      PushOperand(x, y, node->left, box);
+    }
+  }
+
+  void PlaceFunction(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize& argument,
+                     int64_t box) {
+    const int32_t f = text_size;
+    const std::string name = symbol_of(node);
+    canvas_.TextOut(x, y + (argument.formula_height - f) / 2 - 1, name);
+    const int32_t name_width = metrics_.Width(name);
+    if (argument_needs_brackets(node->left)) {
+      PushOperand(x + name_width + 8, y, node->left, box);
+      PushBrackets(x + name_width + 2, y, argument.formula_width + 8, argument.formula_height);
+    } else {
+      PushOperand(x + name_width + 4, y, node->left, box);
+    }
+  }
+
+  TCanvas& canvas_;
+  TextMetrics& metrics_;
+  const Layout& layout_;
+  std::vector<Step> steps_;
+};
 
 }  // namespace
 
 void measure_formula(TNodeRef tree, int32_t /*parent_kind*/, TCanvas& canvas,
                      TFormulaSize& size) {
   if (node_of(tree) == nullptr) return;
-  size = measured(tree, canvas);
+  TextMetrics metrics(canvas);
+  Layout layout(metrics);
+  layout.Measure(tree);
+  size = layout.SizeAt(layout.End() - 1);
 }
 
+// The root's operands are measured in the canvas's font as the caller set it, until the first
+// exponent leaves the font at -f; everything measured after that is measured at -f. So when the
+// caller's font is another, the root is placed by its first measures and the rest is measured
+// again at -f.
 void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t /*parent_kind*/,
                     TCanvas& canvas) {
-  render(x, y, tree, canvas);
+  const Tprvek* node = node_of(tree);
+  if (node == nullptr) return;
+  const int32_t caller_font_height = canvas.FontHeight();
+  TextMetrics metrics(canvas);
+  Layout layout(metrics);
+  const Operands operands = measured_operands(node);
+  for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
+  TFormulaSize root_operand_sizes[2];
+  layout.OperandSizes(operands.count, layout.End(), root_operand_sizes);
+  if (canvas.FontHeight() != caller_font_height) {
+    layout.Clear();
+    for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
+  }
+  Renderer(canvas, metrics, layout).Draw(x, y, tree, root_operand_sizes);
 }

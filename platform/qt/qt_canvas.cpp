@@ -243,6 +243,7 @@ void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 // ---- text -----------------------------------------------------------------------------------
 void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   FlushPending();
+  if (TextMissesPicture(x, y, text)) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
   const QString qtext = cp1250_to_qstring(text);
@@ -254,6 +255,20 @@ void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   painter->setFont(Font());
   painter->setPen(QColor(Qt::black));
   painter->drawText(QPoint(x, y + metrics.ascent()), qtext);
+}
+
+// A large legend writes most of its texts far beyond the picture's right edge. A text whose
+// cell, widened by twice the font height on every side for glyphs that reach out of it, lies
+// wholly outside a picture would change none of its pixels, so it is not drawn at all.
+bool TPainterCanvas::TextMissesPicture(int32_t x, int32_t y, const std::string& text) {
+  if (device_ == nullptr || device_->devType() != QInternal::Image) return false;
+  if (font_height_ == 0) return false;  // the toolkit's default size: no margin known
+  const int64_t margin = 2 * int64_t{std::abs(font_height_)} + 2;
+  if (x - margin >= device_->width() || y - margin >= device_->height()) return true;
+  if (x >= 0 && y >= 0) return false;
+  const QFontMetrics& metrics = Metrics();
+  if (y + int64_t{metrics.height()} + margin <= 0) return true;
+  return x < 0 && x + int64_t{metrics.horizontalAdvance(cp1250_to_qstring(text))} + margin <= 0;
 }
 
 int32_t TPainterCanvas::TextWidth(const std::string& text) {

@@ -60,6 +60,7 @@ class TPainterCanvas : public TCanvas {
   virtual void PaintingEnded() {}
 
  private:
+  bool TextMissesPicture(int32_t x, int32_t y, const std::string& text);
   void AppendToPolyline(QPoint point);
   void DrawPolyline(const QPolygon& points);
   const QFont& Font();

@@ -469,6 +469,41 @@ TEST(ImageCanvasText, WindowsCodePageTextIsShownAsUnicode) {
   EXPECT_EQ(canvas.TextWidth("\xe8"), canvas.TextWidth("c"));  // č and c share an advance
 }
 
+// Texts near, across and beyond every edge of a small picture leave exactly the pixels that the
+// same texts leave on the same part of a picture large enough to hold them whole, where none is
+// left out for lying outside.
+TEST(ImageCanvasText, TextsOutsideThePictureChangeNothingAndTextsAcrossItsEdgesAreClipped) {
+  constexpr int kWidth = 120, kHeight = 60, kMargin = 250;
+  const std::vector<int> xs = {-200, -90, -60, -43, -41, -35, -10, 0, 50, kWidth - 8,
+                               kWidth + 5, kWidth + 40, kWidth + 42, kWidth + 80};
+  const std::vector<int> ys = {-200, -90, -47, -43, -41, -30, -12, 0, 20, kHeight - 5,
+                               kHeight + 30, kHeight + 41, kHeight + 43, kHeight + 90};
+  for (const int32_t font_height : {-20, -10, 25}) {
+    for (const bool solid : {true, false}) {
+      QImage small = white_image(kWidth, kHeight);
+      QImage large = white_image(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
+      TImageCanvas small_canvas(&small), large_canvas(&large);
+      for (TImageCanvas* canvas : {&small_canvas, &large_canvas}) {
+        canvas->SetFontName("Arial");
+        canvas->SetFontHeight(font_height);
+        canvas->SetBrushColor(0x00FFFF);  // yellow cells
+        if (!solid) canvas->SetBrushStyle(TBrushStyle::bsClear);
+      }
+      int n = 0;
+      for (const int x : xs) {
+        for (const int y : ys) {
+          const char* text = (++n % 3 == 0) ? "\xc8j(f)W" : (n % 3 == 1 ? "sin" : "_Q|");
+          small_canvas.TextOut(x, y, text);
+          large_canvas.TextOut(x + kMargin, y + kMargin, text);
+        }
+      }
+      const QImage expected = large_canvas.Image().copy(kMargin, kMargin, kWidth, kHeight);
+      EXPECT_TRUE(small_canvas.Image() == expected) << font_height << (solid ? " solid" : "");
+      EXPECT_FALSE(inked(expected).empty());
+    }
+  }
+}
+
 // ---- the drawing-area control ------------------------------------------------------------------
 TEST(DrawingArea, PictureCoversTheControlAndKeepsWhatWasDrawnWhenItGrows) {
   TImage image;
