@@ -14,8 +14,18 @@ namespace {
 
 bool links_left(int32_t kind) { return is_binary_kind(kind) || is_function_kind(kind); }
 
+// Whether the derivative of a node of this kind follows a rule that makes no node without a
+// rule: abs is left out, since its derivative holds sgn.
+bool has_closed_rule(int32_t kind) {
+  if (kind >= 0 && kind <= kVariableY) return true;
+  if (kind >= kPlus && kind <= kPower) return true;
+  return kind >= kSin && kind <= kArccotg && kind != kAbs;
+}
+
 // A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
 constexpr int32_t kUndefinedLeaf = 3;
+
+constexpr unsigned kFirstSlotBits = 10;
 
 // Runs a walk on a stack deep enough for a tree this deep, and gives its result.
 template <class Walk>
@@ -24,6 +34,31 @@ auto walked(int64_t depth, Walk walk) {
   run_with_stack_for_depth(depth, [&] { result = walk(); });
   return result;
 }
+
+// Stands in for an evaluated operand under a copy of its parent: a number leaf holding its
+// value where it is defined; where it is not, 0 minus a leaf without a rule, which gives
+// that same value and clears the flag, as the operand itself did.
+class OperandStandIn {
+ public:
+  TNodeRef of(double value, bool defined) {
+    value_ = {kNumber, value, nullptr, nullptr};
+    value_cell_.node = &value_;
+    if (defined) return &value_cell_;
+    undefined_ = {kUndefinedLeaf, 0, nullptr, nullptr};
+    undefined_cell_.node = &undefined_;
+    minus_ = {kMinus, 0, &value_cell_, &undefined_cell_};
+    minus_cell_.node = &minus_;
+    return &minus_cell_;
+  }
+
+ private:
+  Tprvek value_;
+  Tprvek undefined_;
+  Tprvek minus_;
+  TNodeCell value_cell_;
+  TNodeCell undefined_cell_;
+  TNodeCell minus_cell_;
+};
 
 }  // namespace
 
@@ -54,52 +89,140 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-// Stands in for an evaluated operand under a copy of its parent: a number leaf holding its
-// value where it is defined; where it is not, 0 minus a leaf without a rule, which gives
-// that same value and clears the flag, as the operand itself did.
-class SharedSubtrees::OperandValue {
- public:
-  TNodeRef stand_in(const Evaluated& operand) {
-    value_.value = operand.value;
-    return operand.defined ? &value_cell_ : &minus_cell_;
-  }
+SharedSubtrees::SharedSubtrees() { resize_index(kFirstSlotBits); }
 
- private:
-  Tprvek value_{kNumber, 0, nullptr, nullptr};
-  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
-  TNodeCell value_cell_{&value_};
-  TNodeCell undefined_cell_{&undefined_};
-  Tprvek minus_{kMinus, 0, &value_cell_, &undefined_cell_};
-  TNodeCell minus_cell_{&minus_};
-};
+double SharedSubtrees::value(SharedRef t) const {
+  return std::bit_cast<double>(records_[t].value_bits);
+}
 
-size_t SharedSubtrees::KeyHash::operator()(const Key& key) const {
-  uint64_t h = key.value_bits * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(key.kind)) << 32 | key.left) +
-       0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-  h ^= static_cast<uint64_t>(key.right) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  return static_cast<size_t>(h ^ (h >> 29));
+// ---- the index ---------------------------------------------------------------------------------
+uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef left,
+                                 SharedRef right) {
+  uint64_t h = value_bits * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | left) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<uint64_t>(right) * 0x165667B19E3779F9ull;
+  h ^= h >> 31;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
 }
 
 SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
-  const Key key{kind, std::bit_cast<uint64_t>(value), left, right};
-  if (const auto found = index_.find(key); found != index_.end()) return found->second;
-
-  Node node{kind, value, left, right, 1, false, false};
-  if (is_leaf_kind(kind)) {
-    node.holds_x = kind == kVariableX;
-    node.holds_variable = is_variable_kind(kind);
+  const uint64_t value_bits = std::bit_cast<uint64_t>(value);
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = slot_of(hash_of(kind, value_bits, left, right));; slot = (slot + 1) & mask) {
+    const SharedRef found = slots_[slot];
+    if (found == kNoSubtree) {
+      const SharedRef made = append(kind, value_bits, left, right);
+      slots_[slot] = made;
+      // At most half of the slots in use keeps the runs of linear probing short.
+      if (2 * size_ > slots_.size()) resize_index(std::countr_zero(slots_.size()) + 1);
+      return made;
+    }
+    const Record& record = records_[found];
+    if (record.value_bits == value_bits && record.left == left && record.right == right &&
+        record.kind == kind) {
+      return found;
+    }
   }
+}
+
+SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef left,
+                                 SharedRef right) {
+  uint32_t facts = has_closed_rule(kind) ? 0 : Record::kMayLackARule;
+  if (is_leaf_kind(kind)) {
+    if (kind == kVariableX) facts |= Record::kHoldsX;
+    if (is_variable_kind(kind)) facts |= Record::kHoldsVariable;
+  }
+  uint32_t depth = 1;
   for (const SharedRef operand : {left, right}) {
     if (operand == kNoSubtree) continue;
-    node.holds_x = node.holds_x || nodes_[operand].holds_x;
-    node.holds_variable = node.holds_variable || nodes_[operand].holds_variable;
-    node.depth = std::max(node.depth, nodes_[operand].depth + 1);
+    const uint32_t below = records_[operand].facts;
+    facts |= below & Record::kInherited;
+    depth = std::max(depth, std::min((below & Record::kDepthMask) + 1, Record::kDepthMask));
   }
-  const auto ref = static_cast<SharedRef>(nodes_.size());
-  nodes_.push_back(node);
-  index_.emplace(key, ref);
+  facts |= depth;  // evaluation: unknown
+
+  const auto ref = static_cast<SharedRef>(size_++);
+  records_.grow_to(size_);
+  value_at_x_.grow_to(size_);
+  derivative_.grow_to(size_);
+  constants_folded_.grow_to(size_);
+  identities_applied_.grow_to(size_);
+  Record& record = records_[ref];
+  record.value_bits = value_bits;
+  record.left = left;
+  record.right = right;
+  record.kind = kind;
+  record.facts = facts;
+  value_at_x_[ref] = 0;
+  derivative_[ref] = kNoSubtree;
+  constants_folded_[ref] = kNoSubtree;
+  identities_applied_[ref] = kNoSubtree;
+  ++made_;
+  most_held_ = std::max(most_held_, size_);
+  deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
+}
+
+void SharedSubtrees::resize_index(unsigned slot_bits) {
+  slots_.assign(size_t{1} << slot_bits, kNoSubtree);
+  slot_shift_ = 64 - slot_bits;
+  index_all();
+}
+
+void SharedSubtrees::index_all() {
+  const size_t mask = slots_.size() - 1;
+  for (SharedRef ref = 0; ref < size_; ++ref) {
+    const Record& record = records_[ref];
+    size_t slot = slot_of(hash_of(record.kind, record.value_bits, record.left, record.right));
+    while (slots_[slot] != kNoSubtree) slot = (slot + 1) & mask;
+    slots_[slot] = ref;
+  }
+}
+
+// Operands have smaller names than the subtrees above them, so one sweep from the top marks
+// everything below the kept tree, and the survivors keep their order when renamed.
+void SharedSubtrees::keep_only(SharedRef& keep) {
+  std::vector<SharedRef> renamed(size_, kNoSubtree);
+  constexpr SharedRef kKept = 0;
+  renamed[keep] = kKept;
+  for (SharedRef ref = static_cast<SharedRef>(size_); ref-- > 0;) {
+    if (renamed[ref] == kNoSubtree) continue;
+    const Record& record = records_[ref];
+    if (record.left != kNoSubtree) renamed[record.left] = kKept;
+    if (record.right != kNoSubtree) renamed[record.right] = kKept;
+  }
+  SharedRef kept = 0;
+  for (SharedRef& name : renamed) {
+    if (name != kNoSubtree) name = kept++;
+  }
+  const auto rename = [&](SharedRef ref) { return ref == kNoSubtree ? kNoSubtree : renamed[ref]; };
+  // Each survivor moves down (or stays), onto a place already read.
+  for (SharedRef ref = 0; ref < size_; ++ref) {
+    const SharedRef to = renamed[ref];
+    if (to == kNoSubtree) continue;
+    Record record = records_[ref];
+    record.left = rename(record.left);
+    record.right = rename(record.right);
+    records_[to] = record;
+    value_at_x_[to] = value_at_x_[ref];
+    derivative_[to] = rename(derivative_[ref]);
+    constants_folded_[to] = rename(constants_folded_[ref]);
+    identities_applied_[to] = rename(identities_applied_[ref]);
+  }
+  std::erase_if(shared_leaf_cells_, [&](auto& leaf) {
+    leaf.first = renamed[leaf.first];
+    return leaf.first == kNoSubtree;
+  });
+  keep = renamed[keep];
+  size_ = kept;
+  records_.shrink_to(size_);
+  value_at_x_.shrink_to(size_);
+  derivative_.shrink_to(size_);
+  constants_folded_.shrink_to(size_);
+  identities_applied_.shrink_to(size_);
+  std::fill(slots_.begin(), slots_.end(), kNoSubtree);
+  index_all();
 }
 
 // ---- plain trees in and out ------------------------------------------------------------------
@@ -115,7 +238,11 @@ SharedRef SharedSubtrees::import_from(TNodeRef tree) {
   if (links_left(kind)) left = import_from(node->left);
   if (is_binary_kind(kind)) right = import_from(node->right);
   const SharedRef ref = intern(kind, node->value, left, right);
-  if (is_shared_leaf_kind(kind)) nodes_[ref].shared_leaf_cell = tree;
+  if (is_shared_leaf_kind(kind)) {
+    const bool known = std::any_of(shared_leaf_cells_.begin(), shared_leaf_cells_.end(),
+                                   [&](const auto& leaf) { return leaf.first == ref; });
+    if (!known) shared_leaf_cells_.emplace_back(ref, tree);
+  }
   return ref;
 }
 
@@ -124,11 +251,15 @@ TNodeRef SharedSubtrees::expand(SharedRef tree) const {
 }
 
 TNodeRef SharedSubtrees::expand_from(SharedRef tree) const {
-  const Node& node = nodes_[tree];
-  if (node.shared_leaf_cell != nullptr) return node.shared_leaf_cell;
-  TNodeRef cell = new_node(node.kind, node.value);
-  if (node.left != kNoSubtree) cell->node->left = expand_from(node.left);
-  if (node.right != kNoSubtree) cell->node->right = expand_from(node.right);
+  const Record& record = records_[tree];
+  if (is_shared_leaf_kind(record.kind)) {
+    for (const auto& [ref, cell] : shared_leaf_cells_) {
+      if (ref == tree) return cell;
+    }
+  }
+  TNodeRef cell = new_node(record.kind, value(tree));
+  if (record.left != kNoSubtree) cell->node->left = expand_from(record.left);
+  if (record.right != kNoSubtree) cell->node->right = expand_from(record.right);
   return cell;
 }
 
@@ -138,23 +269,16 @@ SharedRef SharedSubtrees::derivative(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::derive_from(SharedRef tree) {
-  if (nodes_[tree].derivative != kNoSubtree) return nodes_[tree].derivative;
+  if (derivative_[tree] != kNoSubtree) return derivative_[tree];
   Build build(*this);
   const SharedRef result = derivative_rule(build, tree);
-  nodes_[tree].derivative = result;
+  derivative_[tree] = result;
   return result;
 }
 
 // ---- simplifier ------------------------------------------------------------------------------
 SharedRef SharedSubtrees::simplified(SharedRef tree) {
-  return walked(depth(tree), [&] { return simplify_from(tree); });
-}
-
-SharedRef SharedSubtrees::simplify_from(SharedRef tree) {
-  if (nodes_[tree].simplified != kNoSubtree) return nodes_[tree].simplified;
-  const SharedRef result = apply_identities(fold_operand(tree));
-  nodes_[tree].simplified = result;
-  return result;
+  return walked(depth(tree), [&] { return apply_identities(fold_operand(tree)); });
 }
 
 SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
@@ -176,7 +300,7 @@ SharedRef SharedSubtrees::fold_whole(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
-  if (nodes_[tree].constants_folded != kNoSubtree) return nodes_[tree].constants_folded;
+  if (constants_folded_[tree] != kNoSubtree) return constants_folded_[tree];
   SharedRef result = tree;
   if (is_binary_kind(kind(tree))) {
     const SharedRef right_folded = fold_operand(right(tree));  // the right operand first
@@ -185,12 +309,12 @@ SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
   } else if (is_function_kind(kind(tree))) {
     result = with_operands(tree, fold_operand(left(tree)), kNoSubtree);
   }
-  nodes_[tree].constants_folded = result;
+  constants_folded_[tree] = result;
   return result;
 }
 
 SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
-  if (nodes_[tree].identities_applied != kNoSubtree) return nodes_[tree].identities_applied;
+  if (identities_applied_[tree] != kNoSubtree) return identities_applied_[tree];
   SharedRef result = tree;
   switch (identity_step(*this, tree)) {
     case IdentityStep::visit_operands:
@@ -220,12 +344,12 @@ SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
       result = intern(kPlus, value(tree), left(tree), number(-value(right(tree))));
       break;
   }
-  nodes_[tree].identities_applied = result;
+  identities_applied_[tree] = result;
   return result;
 }
 
 SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRef right) {
-  if (left == nodes_[tree].left && right == nodes_[tree].right) return tree;
+  if (left == records_[tree].left && right == records_[tree].right) return tree;
   return intern(kind(tree), value(tree), left, right);
 }
 
@@ -239,22 +363,37 @@ double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
 
 // What a subtree gives depends only on the subtree (and x), and on the flag it is entered
 // with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
-// set is found once per subtree: the evaluator's own rule is applied to a copy of the node
-// whose operands stand in for their results, in the evaluator's own order of operands.
+// set is found once per subtree.
 SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
-  if (nodes_[tree].evaluation == Evaluation::unknown) {
-    const int32_t node_kind = kind(tree);
-    Tprvek alone{node_kind, value(tree), nullptr, nullptr};
-    OperandValue left_value;
-    OperandValue right_value;
-    if (links_left(node_kind)) alone.left = left_value.stand_in(evaluated(left(tree)));
-    if (is_binary_kind(node_kind)) alone.right = right_value.stand_in(evaluated(right(tree)));
-    bool ok = true;
-    const double result = ::evaluate(&alone, ok);
-    nodes_[tree].evaluation = ok ? Evaluation::defined : Evaluation::undefined;
-    nodes_[tree].value_at_x = result;
+  Record& record = records_[tree];  // blocks never move
+  if (record.evaluation() == kUnknown) {
+    if (record.left != kNoSubtree) evaluated(record.left);
+    if (record.right != kNoSubtree) evaluated(record.right);
+    const Evaluated result = evaluated_alone(tree);
+    record.set_evaluation(result.defined ? kDefined : kUndefined);
+    value_at_x_[tree] = result.value;
   }
-  return {nodes_[tree].value_at_x, nodes_[tree].evaluation == Evaluation::defined};
+  return {value_at_x_[tree], record.evaluation() == kDefined};
+}
+
+// The evaluator's own rule, applied to a copy of the node whose operands, evaluated already,
+// stand in for their results: it reads them in its own order.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated_alone(SharedRef tree) {
+  const Record& record = records_[tree];
+  Tprvek alone{record.kind, value(tree), nullptr, nullptr};
+  OperandStandIn left_value;
+  OperandStandIn right_value;
+  if (record.left != kNoSubtree) {
+    alone.left = left_value.of(value_at_x_[record.left],
+                               records_[record.left].evaluation() == kDefined);
+  }
+  if (record.right != kNoSubtree) {
+    alone.right = right_value.of(value_at_x_[record.right],
+                                 records_[record.right].evaluation() == kDefined);
+  }
+  bool ok = true;
+  const double result = ::evaluate(&alone, ok);
+  return {result, ok};
 }
 
 // ---- Taylor polynomial -----------------------------------------------------------------------
@@ -289,40 +428,68 @@ TNodeRef polynomial_of(double constant, const std::vector<Term>& terms) {
   return polynomial;
 }
 
+// Once a coefficient is undefined the polynomial is gone, and the remaining passes can change
+// the outcome only through parse_error: a later derivative without a rule sets it. They are
+// built as long as that can still happen; once the tree to derive cannot meet a kind without a
+// rule, neither can anything derived from it.
+void derive_while_a_rule_may_lack(SharedSubtrees& store, SharedRef derivative, int passes) {
+  for (; passes > 0 && parse_error == 0; --passes) {
+    if (!store.may_lack_a_rule(derivative)) return;
+    const SharedRef simplified = store.simplified(derivative);
+    if (!store.may_lack_a_rule(simplified)) return;
+    derivative = store.derivative(simplified);
+  }
+}
+
+// Stores this small are never thinned; a larger one is, once it holds twice what it held
+// after the last time.
+constexpr size_t kSubtreesNeverForgotten = size_t{1} << 18;
+
+class Thinning {
+ public:
+  // Forgets what the next passes no longer need: everything but the derivative that they go on
+  // from.
+  void after_pass(SharedSubtrees& store, SharedRef& derivative) {
+    const size_t held = store.distinct_subtrees();
+    if (held < kSubtreesNeverForgotten || held < 2 * held_after_last_) return;
+    store.keep_only(derivative);
+    held_after_last_ = store.distinct_subtrees();
+  }
+
+ private:
+  size_t held_after_last_ = 0;
+};
+
 }  // namespace
 
 TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, TaylorStats* stats) {
   if (!ok) return nullptr;
   SharedSubtrees store;
-  const SharedRef function = store.import(tree);
-  const double value = store.evaluate(function, ok);
+  SharedRef derivative = store.import(tree);  // the function itself, before the first pass
+  const double value = store.evaluate(derivative, ok);
 
   std::vector<Term> terms;
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
-  SharedRef derivative = kNoSubtree;
+  Thinning thinning;
   for (int i = 1; ok && i <= degree; ++i) {
-    derivative = store.derivative(i == 1 ? function : store.simplified(derivative));
+    derivative = store.derivative(i == 1 ? derivative : store.simplified(derivative));
     if (parse_error != 0) break;
     factorial *= i;
     const double c = store.evaluate(derivative, ok);  // as derived, before it is simplified
     if (!ok) {
-      // The polynomial is gone, but the remaining derivatives are still built: one without a
-      // rule still sets parse_error.
-      for (++i; i <= degree && parse_error == 0; ++i) {
-        derivative = store.derivative(store.simplified(derivative));
-      }
+      derive_while_a_rule_may_lack(store, derivative, degree - i);
     } else if (c != 0) {
       const double coefficient =
           i == 1 ? c : static_cast<double>(static_cast<long double>(c) / factorial);
       terms.push_back({i, coefficient});
     }
+    if (ok && i < degree) thinning.after_pass(store, derivative);
   }
   if (stats != nullptr) {
-    stats->distinct_subtrees = store.distinct_subtrees();
-    for (SharedRef t = 0; t < store.distinct_subtrees(); ++t) {
-      stats->deepest_subtree = std::max(stats->deepest_subtree, store.depth(t));
-    }
+    stats->distinct_subtrees = store.subtrees_made();
+    stats->most_held = store.most_held();
+    stats->deepest_subtree = store.deepest_made();
   }
   if (!ok || parse_error != 0) return nullptr;
   return polynomial_of(value, terms);

@@ -6,10 +6,17 @@
 // worked out once per distinct subtree. Every rule looks only at its own subtree, so each
 // result is the one that the plain-tree rules give for the tree that the shared one stands for:
 // the same structure, the same numbers to the bit, the same parse_error.
+//
+// A subtree is a small record in a block arena, named by its index; its operands always have
+// smaller indices than itself. The index over the records is an open-addressing hash table of
+// indices, and what the walkers remember per subtree lies in flat columns beside the records,
+// so no subtree costs a heap allocation of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "objekty.h"
@@ -19,11 +26,58 @@ namespace symbolic {
 using SharedRef = uint32_t;
 constexpr SharedRef kNoSubtree = UINT32_MAX;
 
+// A growing array in segments: growing never moves what is stored, and never holds twice the
+// memory for a moment, as a doubling vector does. Segments double in size up to a cap, so a
+// small store stays small; every element is reached through the table of its page.
+template <class T>
+class BlockColumn {
+ public:
+  T& operator[](SharedRef i) { return pages_[i >> kPageBits][i & kPageMask]; }
+  const T& operator[](SharedRef i) const { return pages_[i >> kPageBits][i & kPageMask]; }
+
+  // Makes room for elements up to this size; their content is left to the caller.
+  void grow_to(size_t size) {
+    while (size > capacity_) {
+      const size_t segment = std::clamp(capacity_, kPageSize, kLargestSegment);
+      segments_.push_back({std::make_unique_for_overwrite<T[]>(segment), segment});
+      for (size_t page = 0; page < segment; page += kPageSize) {
+        pages_.push_back(segments_.back().elements.get() + page);
+      }
+      capacity_ += segment;
+    }
+  }
+  // Drops the segments that a column of this size no longer reaches.
+  void shrink_to(size_t size) {
+    while (!segments_.empty() && capacity_ - segments_.back().size >= size) {
+      capacity_ -= segments_.back().size;
+      pages_.resize(pages_.size() - segments_.back().size / kPageSize);
+      segments_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr unsigned kPageBits = 8;
+  static constexpr size_t kPageSize = size_t{1} << kPageBits;
+  static constexpr size_t kPageMask = kPageSize - 1;
+  static constexpr size_t kLargestSegment = size_t{1} << 16;
+
+  struct Segment {
+    std::unique_ptr<T[]> elements;
+    size_t size;
+  };
+
+  std::vector<T*> pages_;
+  std::vector<Segment> segments_;
+  size_t capacity_ = 0;
+};
+
 // The subtrees of one computation. Values at x are those of the moment they are first asked
 // for: x and the parameters must not change while the store is in use.
 class SharedSubtrees {
  public:
   using Ref = SharedRef;
+
+  SharedSubtrees();
 
   // The shared form of a plain tree (not nil); the plain tree is only read.
   SharedRef import(TNodeRef tree);
@@ -41,61 +95,70 @@ class SharedSubtrees {
 
   // Each operation above runs on a stack deep enough for the tree it walks.
 
-  size_t distinct_subtrees() const { return nodes_.size(); }
-  int64_t depth(SharedRef tree) const { return nodes_[tree].depth; }
+  // Forgets every subtree that is no part of `keep`, which is renamed in place. What is
+  // remembered of the subtrees kept stays, as far as it names subtrees kept.
+  void keep_only(SharedRef& keep);
+
+  // Whether a derivative of this tree, or of anything the simplifier and the derivative can
+  // make of it, might meet a kind without a derivative rule: it holds abs (whose derivative
+  // holds sgn), sgn, or a kind outside the rules. When false, no later derivative of it sets
+  // parse_error.
+  bool may_lack_a_rule(SharedRef t) const { return records_[t].may_lack_a_rule(); }
+
+  size_t distinct_subtrees() const { return size_; }
+  size_t subtrees_made() const { return made_; }  // including those forgotten since
+  size_t most_held() const { return most_held_; }
+  int64_t depth(SharedRef tree) const { return records_[tree].depth(); }
+  int64_t deepest_made() const { return deepest_; }
 
   // Reading a subtree, as the rule tables do.
-  int32_t kind(SharedRef t) const { return nodes_[t].kind; }
-  double value(SharedRef t) const { return nodes_[t].value; }
-  SharedRef left(SharedRef t) const { return nodes_[t].left; }
-  SharedRef right(SharedRef t) const { return nodes_[t].right; }
-  bool holds_x(SharedRef t) const { return nodes_[t].holds_x; }
-  bool holds_variable(SharedRef t) const { return nodes_[t].holds_variable; }
+  int32_t kind(SharedRef t) const { return records_[t].kind; }
+  double value(SharedRef t) const;
+  SharedRef left(SharedRef t) const { return records_[t].left; }
+  SharedRef right(SharedRef t) const { return records_[t].right; }
+  bool holds_x(SharedRef t) const { return records_[t].holds_x(); }
+  bool holds_variable(SharedRef t) const { return records_[t].holds_variable(); }
 
   // The one subtree with this root and these operands (kNoSubtree for none).
   SharedRef intern(int32_t kind, double value, SharedRef left, SharedRef right);
   SharedRef number(double value) { return intern(kNumber, value, kNoSubtree, kNoSubtree); }
 
  private:
-  enum class Evaluation : uint8_t { unknown, defined, undefined };
+  enum Evaluation : uint8_t { kUnknown, kDefined, kUndefined };
 
-  struct Node {
-    int32_t kind;
-    double value;
-    SharedRef left;
-    SharedRef right;
-    int64_t depth;
-    bool holds_x;
-    bool holds_variable;
-    // What evaluate gives for the subtree entered with the flag set, once known.
-    Evaluation evaluation = Evaluation::unknown;
-    double value_at_x = 0;
-    // What the walkers made of this subtree, once each.
-    SharedRef derivative = kNoSubtree;
-    SharedRef constants_folded = kNoSubtree;
-    SharedRef identities_applied = kNoSubtree;
-    SharedRef simplified = kNoSubtree;
-    TNodeRef shared_leaf_cell = nullptr;  // the cell of x or of a parameter
-  };
-
-  struct Key {
-    int32_t kind;
+  // 24 bytes: what identifies a subtree, and what is known of it from its operands.
+  struct Record {
     uint64_t value_bits;
     SharedRef left;
     SharedRef right;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
+    int32_t kind;
+    // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
+    // the top two bits what evaluate gives for the subtree entered with the flag set.
+    uint32_t facts;
+
+    static constexpr uint32_t kDepthMask = (uint32_t{1} << 27) - 1;
+    static constexpr uint32_t kHoldsX = uint32_t{1} << 27;
+    static constexpr uint32_t kHoldsVariable = uint32_t{1} << 28;
+    static constexpr uint32_t kMayLackARule = uint32_t{1} << 29;
+    static constexpr unsigned kEvaluationShift = 30;
+    // Set by the operands for the node above them.
+    static constexpr uint32_t kInherited = kHoldsX | kHoldsVariable | kMayLackARule;
+
+    uint32_t depth() const { return facts & kDepthMask; }
+    bool holds_x() const { return (facts & kHoldsX) != 0; }
+    bool holds_variable() const { return (facts & kHoldsVariable) != 0; }
+    bool may_lack_a_rule() const { return (facts & kMayLackARule) != 0; }
+    Evaluation evaluation() const { return static_cast<Evaluation>(facts >> kEvaluationShift); }
+    void set_evaluation(Evaluation e) {
+      facts = (facts & ~(uint32_t{3} << kEvaluationShift)) | uint32_t{e} << kEvaluationShift;
+    }
   };
 
   class Build;  // the rule tables' context
-  class OperandValue;
 
   // The recursive walks behind the operations.
   SharedRef import_from(TNodeRef tree);
   SharedRef derive_from(SharedRef tree);
-  SharedRef simplify_from(SharedRef tree);
   SharedRef fold_operand(SharedRef tree);
   SharedRef fold_whole(SharedRef tree);
   SharedRef fold_inside(SharedRef tree);
@@ -106,15 +169,37 @@ class SharedSubtrees {
     bool defined;
   };
   Evaluated evaluated(SharedRef tree);
+  Evaluated evaluated_alone(SharedRef tree);
   TNodeRef expand_from(SharedRef tree) const;
 
-  std::vector<Node> nodes_;
-  std::unordered_map<Key, SharedRef, KeyHash> index_;
+  // The hash index.
+  static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
+  size_t slot_of(uint64_t hash) const { return static_cast<size_t>(hash >> slot_shift_); }
+  SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
+  void resize_index(unsigned slot_bits);
+  void index_all();
+
+  size_t size_ = 0;
+  size_t made_ = 0;
+  size_t most_held_ = 0;
+  int64_t deepest_ = 0;
+  BlockColumn<Record> records_;
+  // What the walkers made of each subtree, once each (kNoSubtree: not yet).
+  BlockColumn<double> value_at_x_;
+  BlockColumn<SharedRef> derivative_;
+  BlockColumn<SharedRef> constants_folded_;
+  BlockColumn<SharedRef> identities_applied_;
+  // The cells of x and of the parameters, for expand.
+  std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
+
+  std::vector<SharedRef> slots_;  // kNoSubtree where empty
+  unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 
 struct TaylorStats {
-  size_t distinct_subtrees = 0;
-  int64_t deepest_subtree = 0;  // levels from its root to its deepest leaf
+  size_t distinct_subtrees = 0;  // made during the computation
+  size_t most_held = 0;          // held at once
+  int64_t deepest_subtree = 0;   // levels from its root to its deepest leaf
 };
 
 // taylor_polynomial on shared subtrees; fills stats when given.
