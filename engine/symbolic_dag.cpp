@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <utility>
 
 #include "deep_stack.h"
@@ -106,18 +107,32 @@ uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef le
   return h ^ (h >> 32);
 }
 
+size_t SharedSubtrees::home_slot(SharedRef left, SharedRef right, uint64_t hash) const {
+  if (left == kNoSubtree) return static_cast<size_t>(hash >> slot_shift_);  // leaves anywhere
+  const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
+  constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
+  return (2 * size_t{newest} + static_cast<size_t>(hash >> (64 - kSpreadBits))) &
+         (slots_.size() - 1);
+}
+
 SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
   const uint64_t value_bits = std::bit_cast<uint64_t>(value);
+  const uint64_t hash = hash_of(kind, value_bits, left, right);
+  const uint32_t tag = tag_of(hash);
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = slot_of(hash_of(kind, value_bits, left, right));; slot = (slot + 1) & mask) {
-    const SharedRef found = slots_[slot];
-    if (found == kNoSubtree) {
+  size_t step = 0;
+  for (size_t slot = home_slot(left, right, hash);; slot = (slot + ++step) & mask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0) {
       const SharedRef made = append(kind, value_bits, left, right);
-      slots_[slot] = made;
-      // At most half of the slots in use keeps the runs of linear probing short.
+      slots_[slot] = tag | (made + 1);
+      // At most half of the slots in use: the homes of the subtrees with operands then lie
+      // within the table, about one subtree to two slots.
       if (2 * size_ > slots_.size()) resize_index(std::countr_zero(slots_.size()) + 1);
       return made;
     }
+    if ((entry & ~kNameMask) != tag) continue;
+    const SharedRef found = (entry & kNameMask) - 1;
     const Record& record = records_[found];
     if (record.value_bits == value_bits && record.left == left && record.right == right &&
         record.kind == kind) {
@@ -142,12 +157,12 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   }
   facts |= depth;  // evaluation: unknown
 
+  if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);
   records_.grow_to(size_);
   value_at_x_.grow_to(size_);
   derivative_.grow_to(size_);
-  constants_folded_.grow_to(size_);
-  identities_applied_.grow_to(size_);
+  simplified_.grow_to(size_);
   Record& record = records_[ref];
   record.value_bits = value_bits;
   record.left = left;
@@ -156,8 +171,7 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   record.facts = facts;
   value_at_x_[ref] = 0;
   derivative_[ref] = kNoSubtree;
-  constants_folded_[ref] = kNoSubtree;
-  identities_applied_[ref] = kNoSubtree;
+  simplified_[ref] = kNoSubtree;
   ++made_;
   most_held_ = std::max(most_held_, size_);
   deepest_ = std::max<int64_t>(deepest_, depth);
@@ -165,64 +179,16 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
 }
 
 void SharedSubtrees::resize_index(unsigned slot_bits) {
-  slots_.assign(size_t{1} << slot_bits, kNoSubtree);
+  slots_.assign(size_t{1} << slot_bits, 0);
   slot_shift_ = 64 - slot_bits;
-  index_all();
-}
-
-void SharedSubtrees::index_all() {
   const size_t mask = slots_.size() - 1;
   for (SharedRef ref = 0; ref < size_; ++ref) {
     const Record& record = records_[ref];
-    size_t slot = slot_of(hash_of(record.kind, record.value_bits, record.left, record.right));
-    while (slots_[slot] != kNoSubtree) slot = (slot + 1) & mask;
-    slots_[slot] = ref;
+    const uint64_t hash = hash_of(record.kind, record.value_bits, record.left, record.right);
+    size_t slot = home_slot(record.left, record.right, hash);
+    for (size_t step = 1; slots_[slot] != 0; ++step) slot = (slot + step) & mask;
+    slots_[slot] = tag_of(hash) | (ref + 1);
   }
-}
-
-// Operands have smaller names than the subtrees above them, so one sweep from the top marks
-// everything below the kept tree, and the survivors keep their order when renamed.
-void SharedSubtrees::keep_only(SharedRef& keep) {
-  std::vector<SharedRef> renamed(size_, kNoSubtree);
-  constexpr SharedRef kKept = 0;
-  renamed[keep] = kKept;
-  for (SharedRef ref = static_cast<SharedRef>(size_); ref-- > 0;) {
-    if (renamed[ref] == kNoSubtree) continue;
-    const Record& record = records_[ref];
-    if (record.left != kNoSubtree) renamed[record.left] = kKept;
-    if (record.right != kNoSubtree) renamed[record.right] = kKept;
-  }
-  SharedRef kept = 0;
-  for (SharedRef& name : renamed) {
-    if (name != kNoSubtree) name = kept++;
-  }
-  const auto rename = [&](SharedRef ref) { return ref == kNoSubtree ? kNoSubtree : renamed[ref]; };
-  // Each survivor moves down (or stays), onto a place already read.
-  for (SharedRef ref = 0; ref < size_; ++ref) {
-    const SharedRef to = renamed[ref];
-    if (to == kNoSubtree) continue;
-    Record record = records_[ref];
-    record.left = rename(record.left);
-    record.right = rename(record.right);
-    records_[to] = record;
-    value_at_x_[to] = value_at_x_[ref];
-    derivative_[to] = rename(derivative_[ref]);
-    constants_folded_[to] = rename(constants_folded_[ref]);
-    identities_applied_[to] = rename(identities_applied_[ref]);
-  }
-  std::erase_if(shared_leaf_cells_, [&](auto& leaf) {
-    leaf.first = renamed[leaf.first];
-    return leaf.first == kNoSubtree;
-  });
-  keep = renamed[keep];
-  size_ = kept;
-  records_.shrink_to(size_);
-  value_at_x_.shrink_to(size_);
-  derivative_.shrink_to(size_);
-  constants_folded_.shrink_to(size_);
-  identities_applied_.shrink_to(size_);
-  std::fill(slots_.begin(), slots_.end(), kNoSubtree);
-  index_all();
 }
 
 // ---- plain trees in and out ------------------------------------------------------------------
@@ -277,14 +243,119 @@ SharedRef SharedSubtrees::derive_from(SharedRef tree) {
 }
 
 // ---- simplifier ------------------------------------------------------------------------------
+// The folding and the identities are applied together, operand by operand: what the folding
+// makes of a subtree is only looked at, through FoldedView, and made only where the identities
+// stop at it.
+
+// fold_operand(tree), or the tree itself as it stands.
+struct SharedSubtrees::FoldedRef {
+  SharedRef tree;
+  bool folded;
+};
+
+class SharedSubtrees::FoldedView {
+ public:
+  using Ref = FoldedRef;
+  enum class Folding { as_is, number, inside };
+
+  explicit FoldedView(SharedSubtrees& store) : store_(store) {}
+
+  // What the folding does with the subtree: leaves it (a leaf, or a constant part that is
+  // undefined), turns it into one number, or folds the operands of an operator or function
+  // that holds a variable.
+  Folding folding(Ref r) const {
+    if (!r.folded) return Folding::as_is;
+    switch (fold_step(store_.holds_variable(r.tree), store_.kind(r.tree))) {
+      case FoldStep::fold_whole:
+        if (is_leaf_kind(store_.kind(r.tree))) return Folding::as_is;
+        return store_.evaluated(r.tree).defined ? Folding::number : Folding::as_is;
+      case FoldStep::fold_inside:
+        return Folding::inside;
+      case FoldStep::leave:
+        break;
+    }
+    return Folding::as_is;
+  }
+
+  int32_t kind(Ref r) const {
+    return folding(r) == Folding::number ? kNumber : store_.kind(r.tree);
+  }
+  double value(Ref r) const {
+    return folding(r) == Folding::number ? store_.evaluated(r.tree).value : store_.value(r.tree);
+  }
+  Ref left(Ref r) const { return {store_.left(r.tree), folding(r) == Folding::inside}; }
+  Ref right(Ref r) const { return {store_.right(r.tree), folding(r) == Folding::inside}; }
+
+  // The subtree itself.
+  SharedRef made(Ref r) const { return r.folded ? store_.fold_operand(r.tree) : r.tree; }
+
+ private:
+  SharedSubtrees& store_;
+};
+
 SharedRef SharedSubtrees::simplified(SharedRef tree) {
-  return walked(depth(tree), [&] { return apply_identities(fold_operand(tree)); });
+  return walked(depth(tree), [&] { return simplified_operand(tree); });
+}
+
+// What simplify makes of the tree: apply_identities(fold_operand(tree)).
+SharedRef SharedSubtrees::simplified_operand(SharedRef tree) {
+  if (simplified_[tree] != kNoSubtree) return simplified_[tree];
+  const FoldedView view(*this);
+  const FoldedRef folded{tree, true};
+  SharedRef result = tree;
+  switch (view.folding(folded)) {
+    case FoldedView::Folding::as_is:
+      result = is_leaf_kind(kind(tree)) ? tree : apply_identities(tree);
+      break;
+    case FoldedView::Folding::number:
+      result = number(view.value(folded));
+      break;
+    case FoldedView::Folding::inside:
+      result = identities_on_folded(tree);
+      break;
+  }
+  simplified_[tree] = result;
+  return result;
+}
+
+// The identities on an operator or function whose operands the folding folded.
+SharedRef SharedSubtrees::identities_on_folded(SharedRef tree) {
+  const FoldedView view(*this);
+  const FoldedRef folded{tree, true};
+  switch (identity_step(view, folded)) {
+    case IdentityStep::visit_operands:
+      if (is_binary_kind(kind(tree))) {
+        const SharedRef left_done = simplified_operand(left(tree));
+        return intern(kind(tree), value(tree), left_done, simplified_operand(right(tree)));
+      }
+      return intern(kind(tree), value(tree), simplified_operand(left(tree)), kNoSubtree);
+    case IdentityStep::take_left:
+      return simplified_operand(left(tree));
+    case IdentityStep::take_right:
+      return simplified_operand(right(tree));
+    case IdentityStep::become_zero:
+      return number(0);
+    case IdentityStep::become_one:
+      return number(1);
+    case IdentityStep::plus_negated_operand: {
+      const SharedRef u = view.made(view.left(folded));
+      return intern(kPlus, value(tree), u, view.made(view.right(view.right(folded))));
+    }
+    case IdentityStep::plus_negated_number: {
+      const SharedRef u = view.made(view.left(folded));
+      return intern(kPlus, value(tree), u, number(-view.value(view.right(folded))));
+    }
+  }
+  return tree;
 }
 
 SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
   switch (fold_step(holds_variable(tree), kind(tree))) {
-    case FoldStep::fold_whole:
-      return fold_whole(tree);
+    case FoldStep::fold_whole: {
+      if (is_leaf_kind(kind(tree))) return tree;
+      const Evaluated folded = evaluated(tree);
+      return folded.defined ? number(folded.value) : tree;
+    }
     case FoldStep::fold_inside:
       return fold_inside(tree);
     case FoldStep::leave:
@@ -293,14 +364,10 @@ SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
   return tree;
 }
 
-SharedRef SharedSubtrees::fold_whole(SharedRef tree) {
-  if (is_leaf_kind(kind(tree))) return tree;
-  const Evaluated folded = evaluated(tree);
-  return folded.defined ? number(folded.value) : tree;
-}
-
 SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
-  if (constants_folded_[tree] != kNoSubtree) return constants_folded_[tree];
+  if (const auto known = constants_folded_.find(tree); known != constants_folded_.end()) {
+    return known->second;
+  }
   SharedRef result = tree;
   if (is_binary_kind(kind(tree))) {
     const SharedRef right_folded = fold_operand(right(tree));  // the right operand first
@@ -309,12 +376,15 @@ SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
   } else if (is_function_kind(kind(tree))) {
     result = with_operands(tree, fold_operand(left(tree)), kNoSubtree);
   }
-  constants_folded_[tree] = result;
+  constants_folded_.emplace(tree, result);
   return result;
 }
 
+// The identities alone, on a part that the folding left as it was.
 SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
-  if (identities_applied_[tree] != kNoSubtree) return identities_applied_[tree];
+  if (const auto known = identities_applied_.find(tree); known != identities_applied_.end()) {
+    return known->second;
+  }
   SharedRef result = tree;
   switch (identity_step(*this, tree)) {
     case IdentityStep::visit_operands:
@@ -344,7 +414,7 @@ SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
       result = intern(kPlus, value(tree), left(tree), number(-value(right(tree))));
       break;
   }
-  identities_applied_[tree] = result;
+  identities_applied_.emplace(tree, result);
   return result;
 }
 
@@ -441,25 +511,6 @@ void derive_while_a_rule_may_lack(SharedSubtrees& store, SharedRef derivative, i
   }
 }
 
-// Stores this small are never thinned; a larger one is, once it holds twice what it held
-// after the last time.
-constexpr size_t kSubtreesNeverForgotten = size_t{1} << 18;
-
-class Thinning {
- public:
-  // Forgets what the next passes no longer need: everything but the derivative that they go on
-  // from.
-  void after_pass(SharedSubtrees& store, SharedRef& derivative) {
-    const size_t held = store.distinct_subtrees();
-    if (held < kSubtreesNeverForgotten || held < 2 * held_after_last_) return;
-    store.keep_only(derivative);
-    held_after_last_ = store.distinct_subtrees();
-  }
-
- private:
-  size_t held_after_last_ = 0;
-};
-
 }  // namespace
 
 TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, TaylorStats* stats) {
@@ -471,7 +522,6 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
   std::vector<Term> terms;
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
-  Thinning thinning;
   for (int i = 1; ok && i <= degree; ++i) {
     derivative = store.derivative(i == 1 ? derivative : store.simplified(derivative));
     if (parse_error != 0) break;
@@ -484,7 +534,6 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
           i == 1 ? c : static_cast<double>(static_cast<long double>(c) / factorial);
       terms.push_back({i, coefficient});
     }
-    if (ok && i < degree) thinning.after_pass(store, derivative);
   }
   if (stats != nullptr) {
     stats->distinct_subtrees = store.subtrees_made();

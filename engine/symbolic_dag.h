@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,10 +96,6 @@ class SharedSubtrees {
 
   // Each operation above runs on a stack deep enough for the tree it walks.
 
-  // Forgets every subtree that is no part of `keep`, which is renamed in place. What is
-  // remembered of the subtrees kept stays, as far as it names subtrees kept.
-  void keep_only(SharedRef& keep);
-
   // Whether a derivative of this tree, or of anything the simplifier and the derivative can
   // make of it, might meet a kind without a derivative rule: it holds abs (whose derivative
   // holds sgn), sgn, or a kind outside the rules. When false, no later derivative of it sets
@@ -154,13 +151,16 @@ class SharedSubtrees {
     }
   };
 
-  class Build;  // the rule tables' context
+  class Build;        // the rule tables' context
+  class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  struct FoldedRef;
 
   // The recursive walks behind the operations.
   SharedRef import_from(TNodeRef tree);
   SharedRef derive_from(SharedRef tree);
+  SharedRef simplified_operand(SharedRef tree);
+  SharedRef identities_on_folded(SharedRef tree);
   SharedRef fold_operand(SharedRef tree);
-  SharedRef fold_whole(SharedRef tree);
   SharedRef fold_inside(SharedRef tree);
   SharedRef apply_identities(SharedRef tree);
   SharedRef with_operands(SharedRef tree, SharedRef left, SharedRef right);
@@ -172,12 +172,21 @@ class SharedSubtrees {
   Evaluated evaluated_alone(SharedRef tree);
   TNodeRef expand_from(SharedRef tree) const;
 
-  // The hash index.
+  // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
+  // the subtree's hash above its name plus 1, so that most slots of other subtrees are passed
+  // over without reading their records. A subtree with operands is looked for near twice the
+  // name of its newest operand: the subtrees made and looked up together lie close together,
+  // in memory recently touched.
+  static constexpr unsigned kNameBits = 27;
+  static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
+  static constexpr size_t kMostSubtrees = kNameMask - 1;
   static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
-  size_t slot_of(uint64_t hash) const { return static_cast<size_t>(hash >> slot_shift_); }
+  size_t home_slot(SharedRef left, SharedRef right, uint64_t hash) const;
+  static uint32_t tag_of(uint64_t hash) {
+    return static_cast<uint32_t>(hash) & ~kNameMask;
+  }
   SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
   void resize_index(unsigned slot_bits);
-  void index_all();
 
   size_t size_ = 0;
   size_t made_ = 0;
@@ -187,12 +196,15 @@ class SharedSubtrees {
   // What the walkers made of each subtree, once each (kNoSubtree: not yet).
   BlockColumn<double> value_at_x_;
   BlockColumn<SharedRef> derivative_;
-  BlockColumn<SharedRef> constants_folded_;
-  BlockColumn<SharedRef> identities_applied_;
+  BlockColumn<SharedRef> simplified_;  // folded, then the identities applied
+  // Needed only where the identities stop at a folded operand, or meet an undefined constant
+  // part that the folding left as it was.
+  std::unordered_map<SharedRef, SharedRef> constants_folded_;
+  std::unordered_map<SharedRef, SharedRef> identities_applied_;
   // The cells of x and of the parameters, for expand.
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
-  std::vector<SharedRef> slots_;  // kNoSubtree where empty
+  std::vector<uint32_t> slots_;
   unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 

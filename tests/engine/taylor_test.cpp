@@ -264,40 +264,6 @@ TEST_F(TaylorPolynomial, SharedEvaluationIsTheEvaluators) {
   }
 }
 
-// Forgetting all but one tree between passes changes nothing of what follows: the same trees,
-// the same values and flags.
-TEST_F(TaylorPolynomial, KeepingOnlyTheLastDerivativeChangesNothing) {
-  const char* formulas[] = {"tg(x)", "sin(x)/x", "x^x*ln(x)", "a*x^3*sin(x)+a", "1/(1+x^2)"};
-  for (const char* formula : formulas) {
-    Tree function(parsed(formula));
-    set_x(0.5);
-    symbolic::SharedSubtrees kept_whole;
-    symbolic::SharedSubtrees thinned;
-    symbolic::SharedRef whole = kept_whole.import(function.get());
-    symbolic::SharedRef thin = thinned.import(function.get());
-    for (int order = 1; order <= 5; ++order) {
-      whole = kept_whole.derivative(kept_whole.simplified(whole));
-      thin = thinned.derivative(thinned.simplified(thin));
-      bool ok_whole = true;
-      bool ok_thin = true;
-      const double value_whole = kept_whole.evaluate(whole, ok_whole);
-      const size_t held = thinned.distinct_subtrees();
-      thinned.keep_only(thin);
-      EXPECT_LT(thinned.distinct_subtrees(), held) << formula;
-      const double value_thin = thinned.evaluate(thin, ok_thin);
-      EXPECT_EQ(ok_thin, ok_whole) << formula << " order " << order;
-      EXPECT_EQ(std::bit_cast<uint64_t>(value_thin), std::bit_cast<uint64_t>(value_whole))
-          << formula << " order " << order;
-      Tree expanded_whole(kept_whole.expand(whole));
-      Tree expanded_thin(thinned.expand(thin));
-      EXPECT_TRUE(identical_trees(expanded_thin.get(), expanded_whole.get()))
-          << formula << " order " << order;
-    }
-    EXPECT_EQ(parse_error, 0) << formula;
-    parse_error = 0;
-  }
-}
-
 // The shared-subtree algorithm and the literal one on plain trees give the same tree, flag and
 // parse_error, and leave the same nodes alive.
 void expect_same_as_literal(const char* formula, double x0, int degree) {
