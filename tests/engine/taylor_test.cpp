@@ -264,6 +264,29 @@ TEST_F(TaylorPolynomial, SharedEvaluationIsTheEvaluators) {
   }
 }
 
+// The store folds and applies the identities in one walk; it makes what simplify makes, also
+// where the identities stop at a folded operand or meet a constant part left undefined.
+TEST_F(TaylorPolynomial, SharedSimplificationIsTheSimplifiers) {
+  const char* formulas[] = {
+      "2*3+1",           "x+0",               "0*x+x",            "x*0+x",
+      "x-(0-2)",         "x-(0-a)",           "x-(0-(x*1))",      "(x+0)-(0-(x^1))",
+      "(0+x)-(3-5)",     "x-(0-ln(0-1))",     "x+ln(0-1)",        "x*(ln(0-1)+2*3)",
+      "(ln(0-1)*0)^x",   "(1/0+0)*x",         "0^x",              "x^0",
+      "(x-x)^(2-1)",     "sin(2*a)*x",        "x+2*pi",           "x+pi",
+      "(x^(2-1))*1",     "cos(x)*(1+0)",      "1*(x-(0-1*x))",    "(x-(0-x))-(0-(0-x))",
+      "x-(2-(0-x))",     "abs(0-3)*x-(0-(1-1))",
+  };
+  for (const char* formula : formulas) {
+    Tree plain(parsed(formula));
+    symbolic::SharedSubtrees store;
+    const symbolic::SharedRef shared = store.simplified(store.import(plain.get()));
+    simplify(plain.get());
+    Tree expanded(store.expand(shared));
+    EXPECT_TRUE(identical_trees(expanded.get(), plain.get()))
+        << formula << "\n  shared " << expanded.shape() << "\n  plain  " << plain.shape();
+  }
+}
+
 // The shared-subtree algorithm and the literal one on plain trees give the same tree, flag and
 // parse_error, and leave the same nodes alive.
 void expect_same_as_literal(const char* formula, double x0, int degree) {
