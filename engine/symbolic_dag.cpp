@@ -26,7 +26,7 @@ bool has_closed_rule(int32_t kind) {
 // A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
 constexpr int32_t kUndefinedLeaf = 3;
 
-constexpr unsigned kFirstSlotBits = 10;
+constexpr unsigned kFirstSlotBits = 12;
 
 // Runs a walk on a stack deep enough for a tree this deep, and gives its result.
 template <class Walk>
@@ -36,32 +36,96 @@ auto walked(int64_t depth, Walk walk) {
   return result;
 }
 
-// Stands in for an evaluated operand under a copy of its parent: a number leaf holding its
-// value where it is defined; where it is not, 0 minus a leaf without a rule, which gives
-// that same value and clears the flag, as the operand itself did.
-class OperandStandIn {
+// Segments given back, for the next computation.
+class SpareSegments {
  public:
-  TNodeRef of(double value, bool defined) {
-    value_ = {kNumber, value, nullptr, nullptr};
-    value_cell_.node = &value_;
-    if (defined) return &value_cell_;
-    undefined_ = {kUndefinedLeaf, 0, nullptr, nullptr};
+  SpareSegments() = default;
+  SpareSegments(const SpareSegments&) = delete;
+  SpareSegments& operator=(const SpareSegments&) = delete;
+  ~SpareSegments() {
+    for (const Spare& spare : spares_) ::operator delete(spare.segment);
+  }
+
+  void* take(size_t bytes) {
+    for (size_t i = spares_.size(); i-- > 0;) {
+      if (spares_[i].bytes != bytes) continue;
+      void* segment = spares_[i].segment;
+      spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+      kept_bytes_ -= bytes;
+      return segment;
+    }
+    return ::operator new(bytes);
+  }
+
+  void give_back(void* segment, size_t bytes) noexcept {
+    constexpr size_t kMostKept = size_t{8} << 20;
+    if (kept_bytes_ + bytes > kMostKept || spares_.size() == spares_.capacity()) {
+      ::operator delete(segment);
+      return;
+    }
+    spares_.push_back({segment, bytes});
+    kept_bytes_ += bytes;
+  }
+
+  void reserve() { spares_.reserve(kMostSpares); }
+
+ private:
+  static constexpr size_t kMostSpares = 256;
+  struct Spare {
+    void* segment;
+    size_t bytes;
+  };
+  std::vector<Spare> spares_;
+  size_t kept_bytes_ = 0;
+};
+
+SpareSegments& spare_segments() {
+  static SpareSegments spares;
+  return spares;
+}
+
+}  // namespace
+
+void* take_segment(size_t bytes) {
+  SpareSegments& spares = spare_segments();
+  spares.reserve();  // so that giving back never allocates
+  return spares.take(bytes);
+}
+
+void give_back_segment(void* segment, size_t bytes) noexcept {
+  spare_segments().give_back(segment, bytes);
+}
+
+// Stand in for the evaluated operands under a copy of their parent: a number leaf holding an
+// operand's value where it is defined; where it is not, 0 minus a leaf without a rule, which
+// gives that same value and clears the flag, as the operand itself did. Linked once, so that
+// standing in costs one store.
+class SharedSubtrees::OperandStandIns {
+ public:
+  OperandStandIns() {
+    for (int i = 0; i < 2; ++i) {
+      value_cell_[i].node = &value_[i];
+      minus_[i] = {kMinus, 0, &value_cell_[i], &undefined_cell_};
+      minus_cell_[i].node = &minus_[i];
+    }
     undefined_cell_.node = &undefined_;
-    minus_ = {kMinus, 0, &value_cell_, &undefined_cell_};
-    minus_cell_.node = &minus_;
-    return &minus_cell_;
+  }
+  OperandStandIns(const OperandStandIns&) = delete;
+  OperandStandIns& operator=(const OperandStandIns&) = delete;
+
+  TNodeRef stand_in(int operand, double value, bool defined) {
+    value_[operand].value = value;
+    return defined ? &value_cell_[operand] : &minus_cell_[operand];
   }
 
  private:
-  Tprvek value_;
-  Tprvek undefined_;
-  Tprvek minus_;
-  TNodeCell value_cell_;
+  Tprvek value_[2] = {{kNumber, 0, nullptr, nullptr}, {kNumber, 0, nullptr, nullptr}};
+  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
+  Tprvek minus_[2];
+  TNodeCell value_cell_[2];
   TNodeCell undefined_cell_;
-  TNodeCell minus_cell_;
+  TNodeCell minus_cell_[2];
 };
-
-}  // namespace
 
 // The rule tables' context on shared subtrees: a copy is the subtree itself, and the
 // derivative of an operand is the remembered one.
@@ -90,7 +154,11 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-SharedSubtrees::SharedSubtrees() { resize_index(kFirstSlotBits); }
+SharedSubtrees::SharedSubtrees() : stand_ins_(std::make_unique<OperandStandIns>()) {
+  resize_index(kFirstSlotBits);
+}
+
+SharedSubtrees::~SharedSubtrees() = default;
 
 double SharedSubtrees::value(SharedRef t) const {
   return std::bit_cast<double>(records_[t].value_bits);
@@ -128,7 +196,11 @@ SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, Sha
       slots_[slot] = tag | (made + 1);
       // At most half of the slots in use: the homes of the subtrees with operands then lie
       // within the table, about one subtree to two slots.
-      if (2 * size_ > slots_.size()) resize_index(std::countr_zero(slots_.size()) + 1);
+      if (2 * size_ > slots_.size()) {
+        // A small index grows fourfold, saving half of its rehashing.
+        const unsigned growth = size_ < (size_t{1} << 16) ? 2 : 1;
+        resize_index(std::countr_zero(slots_.size()) + growth);
+      }
       return made;
     }
     if ((entry & ~kNameMask) != tag) continue;
@@ -451,15 +523,13 @@ SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
 SharedSubtrees::Evaluated SharedSubtrees::evaluated_alone(SharedRef tree) {
   const Record& record = records_[tree];
   Tprvek alone{record.kind, value(tree), nullptr, nullptr};
-  OperandStandIn left_value;
-  OperandStandIn right_value;
   if (record.left != kNoSubtree) {
-    alone.left = left_value.of(value_at_x_[record.left],
-                               records_[record.left].evaluation() == kDefined);
+    alone.left = stand_ins_->stand_in(0, value_at_x_[record.left],
+                                      records_[record.left].evaluation() == kDefined);
   }
   if (record.right != kNoSubtree) {
-    alone.right = right_value.of(value_at_x_[record.right],
-                                 records_[record.right].evaluation() == kDefined);
+    alone.right = stand_ins_->stand_in(1, value_at_x_[record.right],
+                                       records_[record.right].evaluation() == kDefined);
   }
   bool ok = true;
   const double result = ::evaluate(&alone, ok);

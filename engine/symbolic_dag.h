@@ -27,12 +27,24 @@ namespace symbolic {
 using SharedRef = uint32_t;
 constexpr SharedRef kNoSubtree = UINT32_MAX;
 
+// Memory for the segments below. What one computation gives back is kept, up to a few
+// megabytes, for the next one: a small store then works in memory that is already mapped and
+// in the caches. The engine runs on one thread at a time.
+void* take_segment(size_t bytes);
+void give_back_segment(void* segment, size_t bytes) noexcept;
+
 // A growing array in segments: growing never moves what is stored, and never holds twice the
 // memory for a moment, as a doubling vector does. Segments double in size up to a cap, so a
-// small store stays small; every element is reached through the table of its page.
+// small store stays small; every element is reached through the table of its page. The
+// elements are plain data, left uninitialised until written.
 template <class T>
 class BlockColumn {
  public:
+  BlockColumn() = default;
+  BlockColumn(const BlockColumn&) = delete;
+  BlockColumn& operator=(const BlockColumn&) = delete;
+  ~BlockColumn() { shrink_to(0); }
+
   T& operator[](SharedRef i) { return pages_[i >> kPageBits][i & kPageMask]; }
   const T& operator[](SharedRef i) const { return pages_[i >> kPageBits][i & kPageMask]; }
 
@@ -40,19 +52,20 @@ class BlockColumn {
   void grow_to(size_t size) {
     while (size > capacity_) {
       const size_t segment = std::clamp(capacity_, kPageSize, kLargestSegment);
-      segments_.push_back({std::make_unique_for_overwrite<T[]>(segment), segment});
-      for (size_t page = 0; page < segment; page += kPageSize) {
-        pages_.push_back(segments_.back().elements.get() + page);
-      }
+      T* elements = static_cast<T*>(take_segment(segment * sizeof(T)));
+      segments_.push_back({elements, segment});
+      for (size_t page = 0; page < segment; page += kPageSize) pages_.push_back(elements + page);
       capacity_ += segment;
     }
   }
-  // Drops the segments that a column of this size no longer reaches.
+  // Gives back the segments that a column of this size no longer reaches.
   void shrink_to(size_t size) {
     while (!segments_.empty() && capacity_ - segments_.back().size >= size) {
-      capacity_ -= segments_.back().size;
-      pages_.resize(pages_.size() - segments_.back().size / kPageSize);
+      const Segment last = segments_.back();
+      capacity_ -= last.size;
+      pages_.resize(pages_.size() - last.size / kPageSize);
       segments_.pop_back();
+      give_back_segment(last.elements, last.size * sizeof(T));
     }
   }
 
@@ -63,7 +76,7 @@ class BlockColumn {
   static constexpr size_t kLargestSegment = size_t{1} << 16;
 
   struct Segment {
-    std::unique_ptr<T[]> elements;
+    T* elements;
     size_t size;
   };
 
@@ -79,6 +92,9 @@ class SharedSubtrees {
   using Ref = SharedRef;
 
   SharedSubtrees();
+  ~SharedSubtrees();
+  SharedSubtrees(const SharedSubtrees&) = delete;
+  SharedSubtrees& operator=(const SharedSubtrees&) = delete;
 
   // The shared form of a plain tree (not nil); the plain tree is only read.
   SharedRef import(TNodeRef tree);
@@ -153,6 +169,7 @@ class SharedSubtrees {
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  class OperandStandIns;
   struct FoldedRef;
 
   // The recursive walks behind the operations.
@@ -205,6 +222,7 @@ class SharedSubtrees {
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
   std::vector<uint32_t> slots_;
+  std::unique_ptr<OperandStandIns> stand_ins_;
   unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 
