@@ -319,49 +319,55 @@ SharedRef SharedSubtrees::derive_from(SharedRef tree) {
 // makes of a subtree is only looked at, through FoldedView, and made only where the identities
 // stop at it.
 
-// fold_operand(tree), or the tree itself as it stands.
+// What the folding does with a subtree: leaves it (a leaf, or a constant part that is
+// undefined), turns it into one number, or folds the operands of an operator or function that
+// holds a variable.
+enum class SharedSubtrees::Folding : uint8_t { as_is, number, inside };
+
+SharedSubtrees::Folding SharedSubtrees::folding_of(SharedRef tree) {
+  switch (fold_step(holds_variable(tree), kind(tree))) {
+    case FoldStep::fold_whole:
+      if (is_leaf_kind(kind(tree))) return Folding::as_is;
+      return evaluated(tree).defined ? Folding::number : Folding::as_is;
+    case FoldStep::fold_inside:
+      return Folding::inside;
+    case FoldStep::leave:
+      break;
+  }
+  return Folding::as_is;
+}
+
+// A subtree as the folding leaves it: fold_operand(tree) where the folding reached it, or the
+// tree itself inside a part that the folding left as it was.
 struct SharedSubtrees::FoldedRef {
   SharedRef tree;
-  bool folded;
+  Folding folding;
 };
 
 class SharedSubtrees::FoldedView {
  public:
   using Ref = FoldedRef;
-  enum class Folding { as_is, number, inside };
 
   explicit FoldedView(SharedSubtrees& store) : store_(store) {}
 
-  // What the folding does with the subtree: leaves it (a leaf, or a constant part that is
-  // undefined), turns it into one number, or folds the operands of an operator or function
-  // that holds a variable.
-  Folding folding(Ref r) const {
-    if (!r.folded) return Folding::as_is;
-    switch (fold_step(store_.holds_variable(r.tree), store_.kind(r.tree))) {
-      case FoldStep::fold_whole:
-        if (is_leaf_kind(store_.kind(r.tree))) return Folding::as_is;
-        return store_.evaluated(r.tree).defined ? Folding::number : Folding::as_is;
-      case FoldStep::fold_inside:
-        return Folding::inside;
-      case FoldStep::leave:
-        break;
-    }
-    return Folding::as_is;
-  }
-
-  int32_t kind(Ref r) const {
-    return folding(r) == Folding::number ? kNumber : store_.kind(r.tree);
-  }
+  int32_t kind(Ref r) const { return r.folding == Folding::number ? kNumber : store_.kind(r.tree); }
   double value(Ref r) const {
-    return folding(r) == Folding::number ? store_.evaluated(r.tree).value : store_.value(r.tree);
+    return r.folding == Folding::number ? store_.value_at_x_[r.tree] : store_.value(r.tree);
   }
-  Ref left(Ref r) const { return {store_.left(r.tree), folding(r) == Folding::inside}; }
-  Ref right(Ref r) const { return {store_.right(r.tree), folding(r) == Folding::inside}; }
+  Ref left(Ref r) const { return operand(r, store_.left(r.tree)); }
+  Ref right(Ref r) const { return operand(r, store_.right(r.tree)); }
 
   // The subtree itself.
-  SharedRef made(Ref r) const { return r.folded ? store_.fold_operand(r.tree) : r.tree; }
+  SharedRef made(Ref r) const {
+    return r.folding == Folding::as_is ? r.tree : store_.fold_operand(r.tree);
+  }
 
  private:
+  Ref operand(Ref r, SharedRef operand) const {
+    if (r.folding != Folding::inside) return {operand, Folding::as_is};
+    return {operand, store_.folding_of(operand)};
+  }
+
   SharedSubtrees& store_;
 };
 
@@ -372,17 +378,15 @@ SharedRef SharedSubtrees::simplified(SharedRef tree) {
 // What simplify makes of the tree: apply_identities(fold_operand(tree)).
 SharedRef SharedSubtrees::simplified_operand(SharedRef tree) {
   if (simplified_[tree] != kNoSubtree) return simplified_[tree];
-  const FoldedView view(*this);
-  const FoldedRef folded{tree, true};
   SharedRef result = tree;
-  switch (view.folding(folded)) {
-    case FoldedView::Folding::as_is:
+  switch (folding_of(tree)) {
+    case Folding::as_is:
       result = is_leaf_kind(kind(tree)) ? tree : apply_identities(tree);
       break;
-    case FoldedView::Folding::number:
-      result = number(view.value(folded));
+    case Folding::number:
+      result = number(value_at_x_[tree]);
       break;
-    case FoldedView::Folding::inside:
+    case Folding::inside:
       result = identities_on_folded(tree);
       break;
   }
@@ -393,7 +397,7 @@ SharedRef SharedSubtrees::simplified_operand(SharedRef tree) {
 // The identities on an operator or function whose operands the folding folded.
 SharedRef SharedSubtrees::identities_on_folded(SharedRef tree) {
   const FoldedView view(*this);
-  const FoldedRef folded{tree, true};
+  const FoldedRef folded{tree, Folding::inside};
   switch (identity_step(view, folded)) {
     case IdentityStep::visit_operands:
       if (is_binary_kind(kind(tree))) {

@@ -169,12 +169,14 @@ class SharedSubtrees {
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  enum class Folding : uint8_t;
   class OperandStandIns;
   struct FoldedRef;
 
   // The recursive walks behind the operations.
   SharedRef import_from(TNodeRef tree);
   SharedRef derive_from(SharedRef tree);
+  Folding folding_of(SharedRef tree);
   SharedRef simplified_operand(SharedRef tree);
   SharedRef identities_on_folded(SharedRef tree);
   SharedRef fold_operand(SharedRef tree);
