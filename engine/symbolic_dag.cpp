@@ -231,18 +231,20 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
 
   if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);
-  records_.grow_to(size_);
-  value_at_x_.grow_to(size_);
-  derivative_.grow_to(size_);
-  simplified_.grow_to(size_);
+  if (size_ > capacity_) {
+    records_.grow_to(size_);
+    value_at_x_.grow_to(size_);
+    derivative_.grow_to(size_);
+    simplified_.grow_to(size_);
+    capacity_ = records_.capacity();
+  }
   Record& record = records_[ref];
   record.value_bits = value_bits;
   record.left = left;
   record.right = right;
   record.kind = kind;
   record.facts = facts;
-  value_at_x_[ref] = 0;
-  derivative_[ref] = kNoSubtree;
+  derivative_[ref] = kNoSubtree;  // value_at_x_: unknown by the facts
   simplified_[ref] = kNoSubtree;
   ++made_;
   most_held_ = std::max(most_held_, size_);
@@ -511,29 +513,28 @@ double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
 // with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
 // set is found once per subtree.
 SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
-  Record& record = records_[tree];  // blocks never move
+  Record& record = records_[tree];  // segments never move
   if (record.evaluation() == kUnknown) {
-    if (record.left != kNoSubtree) evaluated(record.left);
-    if (record.right != kNoSubtree) evaluated(record.right);
-    const Evaluated result = evaluated_alone(tree);
+    const Evaluated result = evaluated_first(record);
     record.set_evaluation(result.defined ? kDefined : kUndefined);
     value_at_x_[tree] = result.value;
   }
   return {value_at_x_[tree], record.evaluation() == kDefined};
 }
 
-// The evaluator's own rule, applied to a copy of the node whose operands, evaluated already,
+// The evaluator's own rule, applied to a copy of the node whose operands, evaluated first,
 // stand in for their results: it reads them in its own order.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated_alone(SharedRef tree) {
-  const Record& record = records_[tree];
-  Tprvek alone{record.kind, value(tree), nullptr, nullptr};
+SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) {
+  Evaluated left_result{0, true};
+  Evaluated right_result{0, true};
+  if (record.left != kNoSubtree) left_result = evaluated(record.left);
+  if (record.right != kNoSubtree) right_result = evaluated(record.right);
+  Tprvek alone{record.kind, std::bit_cast<double>(record.value_bits), nullptr, nullptr};
   if (record.left != kNoSubtree) {
-    alone.left = stand_ins_->stand_in(0, value_at_x_[record.left],
-                                      records_[record.left].evaluation() == kDefined);
+    alone.left = stand_ins_->stand_in(0, left_result.value, left_result.defined);
   }
   if (record.right != kNoSubtree) {
-    alone.right = stand_ins_->stand_in(1, value_at_x_[record.right],
-                                       records_[record.right].evaluation() == kDefined);
+    alone.right = stand_ins_->stand_in(1, right_result.value, right_result.defined);
   }
   bool ok = true;
   const double result = ::evaluate(&alone, ok);

@@ -48,6 +48,8 @@ class BlockColumn {
   T& operator[](SharedRef i) { return pages_[i >> kPageBits][i & kPageMask]; }
   const T& operator[](SharedRef i) const { return pages_[i >> kPageBits][i & kPageMask]; }
 
+  size_t capacity() const { return capacity_; }
+
   // Makes room for elements up to this size; their content is left to the caller.
   void grow_to(size_t size) {
     while (size > capacity_) {
@@ -188,7 +190,7 @@ class SharedSubtrees {
     bool defined;
   };
   Evaluated evaluated(SharedRef tree);
-  Evaluated evaluated_alone(SharedRef tree);
+  Evaluated evaluated_first(const Record& record);
   TNodeRef expand_from(SharedRef tree) const;
 
   // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
@@ -208,6 +210,7 @@ class SharedSubtrees {
   void resize_index(unsigned slot_bits);
 
   size_t size_ = 0;
+  size_t capacity_ = 0;  // of the columns
   size_t made_ = 0;
   size_t most_held_ = 0;
   int64_t deepest_ = 0;
