@@ -233,9 +233,6 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   const auto ref = static_cast<SharedRef>(size_++);
   if (size_ > capacity_) {
     records_.grow_to(size_);
-    value_at_x_.grow_to(size_);
-    derivative_.grow_to(size_);
-    simplified_.grow_to(size_);
     capacity_ = records_.capacity();
   }
   Record& record = records_[ref];
@@ -244,8 +241,8 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   record.right = right;
   record.kind = kind;
   record.facts = facts;
-  derivative_[ref] = kNoSubtree;  // value_at_x_: unknown by the facts
-  simplified_[ref] = kNoSubtree;
+  record.derivative = kNoSubtree;  // value_at_x: unknown by the facts
+  record.simplified = kNoSubtree;
   ++made_;
   most_held_ = std::max(most_held_, size_);
   deepest_ = std::max<int64_t>(deepest_, depth);
@@ -309,10 +306,10 @@ SharedRef SharedSubtrees::derivative(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::derive_from(SharedRef tree) {
-  if (derivative_[tree] != kNoSubtree) return derivative_[tree];
+  if (records_[tree].derivative != kNoSubtree) return records_[tree].derivative;
   Build build(*this);
   const SharedRef result = derivative_rule(build, tree);
-  derivative_[tree] = result;
+  records_[tree].derivative = result;
   return result;
 }
 
@@ -354,7 +351,7 @@ class SharedSubtrees::FoldedView {
 
   int32_t kind(Ref r) const { return r.folding == Folding::number ? kNumber : store_.kind(r.tree); }
   double value(Ref r) const {
-    return r.folding == Folding::number ? store_.value_at_x_[r.tree] : store_.value(r.tree);
+    return r.folding == Folding::number ? store_.records_[r.tree].value_at_x : store_.value(r.tree);
   }
   Ref left(Ref r) const { return operand(r, store_.left(r.tree)); }
   Ref right(Ref r) const { return operand(r, store_.right(r.tree)); }
@@ -379,20 +376,20 @@ SharedRef SharedSubtrees::simplified(SharedRef tree) {
 
 // What simplify makes of the tree: apply_identities(fold_operand(tree)).
 SharedRef SharedSubtrees::simplified_operand(SharedRef tree) {
-  if (simplified_[tree] != kNoSubtree) return simplified_[tree];
+  if (records_[tree].simplified != kNoSubtree) return records_[tree].simplified;
   SharedRef result = tree;
   switch (folding_of(tree)) {
     case Folding::as_is:
       result = is_leaf_kind(kind(tree)) ? tree : apply_identities(tree);
       break;
     case Folding::number:
-      result = number(value_at_x_[tree]);
+      result = number(records_[tree].value_at_x);
       break;
     case Folding::inside:
       result = identities_on_folded(tree);
       break;
   }
-  simplified_[tree] = result;
+  records_[tree].simplified = result;
   return result;
 }
 
@@ -517,9 +514,9 @@ SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
   if (record.evaluation() == kUnknown) {
     const Evaluated result = evaluated_first(record);
     record.set_evaluation(result.defined ? kDefined : kUndefined);
-    value_at_x_[tree] = result.value;
+    record.value_at_x = result.value;
   }
-  return {value_at_x_[tree], record.evaluation() == kDefined};
+  return {record.value_at_x, record.evaluation() == kDefined};
 }
 
 // The evaluator's own rule, applied to a copy of the node whose operands, evaluated first,

@@ -7,10 +7,10 @@
 // result is the one that the plain-tree rules give for the tree that the shared one stands for:
 // the same structure, the same numbers to the bit, the same parse_error.
 //
-// A subtree is a small record in a block arena, named by its index; its operands always have
-// smaller indices than itself. The index over the records is an open-addressing hash table of
-// indices, and what the walkers remember per subtree lies in flat columns beside the records,
-// so no subtree costs a heap allocation of its own.
+// A subtree is a small record in a segmented arena, named by its index; its operands always
+// have smaller indices than itself. The record also holds what the walkers remember of the
+// subtree, and the index over the records is an open-addressing hash table of names, so no
+// subtree costs a heap allocation of its own.
 #pragma once
 
 #include <algorithm>
@@ -141,7 +141,9 @@ class SharedSubtrees {
  private:
   enum Evaluation : uint8_t { kUnknown, kDefined, kUndefined };
 
-  // 24 bytes: what identifies a subtree, and what is known of it from its operands.
+  // 40 bytes: what identifies a subtree, what is known of it from its operands, and what the
+  // walkers made of it, each once. One record holds it all, so that a walk reaching a subtree
+  // touches one place in memory.
   struct Record {
     uint64_t value_bits;
     SharedRef left;
@@ -150,6 +152,9 @@ class SharedSubtrees {
     // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
     // the top two bits what evaluate gives for the subtree entered with the flag set.
     uint32_t facts;
+    double value_at_x;      // what evaluate gives, once the facts say it is known
+    SharedRef derivative;   // kNoSubtree: not yet
+    SharedRef simplified;   // folded, then the identities applied; kNoSubtree: not yet
 
     static constexpr uint32_t kDepthMask = (uint32_t{1} << 27) - 1;
     static constexpr uint32_t kHoldsX = uint32_t{1} << 27;
@@ -210,16 +215,12 @@ class SharedSubtrees {
   void resize_index(unsigned slot_bits);
 
   size_t size_ = 0;
-  size_t capacity_ = 0;  // of the columns
+  size_t capacity_ = 0;  // of the records
   size_t made_ = 0;
   size_t most_held_ = 0;
   int64_t deepest_ = 0;
   BlockColumn<Record> records_;
-  // What the walkers made of each subtree, once each (kNoSubtree: not yet).
-  BlockColumn<double> value_at_x_;
-  BlockColumn<SharedRef> derivative_;
-  BlockColumn<SharedRef> simplified_;  // folded, then the identities applied
-  // Needed only where the identities stop at a folded operand, or meet an undefined constant
+  // What the walkers made of a subtree, needed only where the identities stop at a folded operand, or meet an undefined constant
   // part that the folding left as it was.
   std::unordered_map<SharedRef, SharedRef> constants_folded_;
   std::unordered_map<SharedRef, SharedRef> identities_applied_;
