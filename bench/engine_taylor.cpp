@@ -1,8 +1,8 @@
 // Taylor polynomials of degree 10: time, peak heap and distinct subtrees per formula, beside
 // GiNaC's series to the same degree where the bench build found GiNaC.
 //
-// Counters: distinct_subtrees (made during the computation), most_held (held at once),
-// deepest (levels of the deepest subtree), peak_heap_MB (the most heap held at once during one
+// Counters: distinct_subtrees (of the whole computation), deepest (levels of the deepest of
+// them), peak_heap_MB (the most heap held at once during one
 // polynomial, above what was held before it), defined (1 when the polynomial exists, 0 when a
 // coefficient is undefined by the rules).
 #include <benchmark/benchmark.h>
@@ -103,7 +103,6 @@ void taylor_of(benchmark::State& state, const Case& c, const std::string& label)
     free_tree(polynomial);
   }
   state.counters["distinct_subtrees"] = static_cast<double>(stats.distinct_subtrees);
-  state.counters["most_held"] = static_cast<double>(stats.most_held);
   state.counters["deepest"] = static_cast<double>(stats.deepest_subtree);
   state.counters["peak_heap_MB"] = static_cast<double>(heap_peak - heap_before) / (1 << 20);
   state.counters["defined"] = defined ? 1 : 0;

@@ -243,8 +243,6 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   record.facts = facts;
   record.derivative = kNoSubtree;  // value_at_x: unknown by the facts
   record.simplified = kNoSubtree;
-  ++made_;
-  most_held_ = std::max(most_held_, size_);
   deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
 }
@@ -608,8 +606,7 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
     }
   }
   if (stats != nullptr) {
-    stats->distinct_subtrees = store.subtrees_made();
-    stats->most_held = store.most_held();
+    stats->distinct_subtrees = store.distinct_subtrees();
     stats->deepest_subtree = store.deepest_made();
   }
   if (!ok || parse_error != 0) return nullptr;

@@ -121,8 +121,6 @@ class SharedSubtrees {
   bool may_lack_a_rule(SharedRef t) const { return records_[t].may_lack_a_rule(); }
 
   size_t distinct_subtrees() const { return size_; }
-  size_t subtrees_made() const { return made_; }  // including those forgotten since
-  size_t most_held() const { return most_held_; }
   int64_t depth(SharedRef tree) const { return records_[tree].depth(); }
   int64_t deepest_made() const { return deepest_; }
 
@@ -173,6 +171,7 @@ class SharedSubtrees {
       facts = (facts & ~(uint32_t{3} << kEvaluationShift)) | uint32_t{e} << kEvaluationShift;
     }
   };
+  static_assert(sizeof(Record) == 40);
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
@@ -216,8 +215,6 @@ class SharedSubtrees {
 
   size_t size_ = 0;
   size_t capacity_ = 0;  // of the records
-  size_t made_ = 0;
-  size_t most_held_ = 0;
   int64_t deepest_ = 0;
   BlockColumn<Record> records_;
   // What the walkers made of a subtree, needed only where the identities stop at a folded operand, or meet an undefined constant
@@ -233,9 +230,8 @@ class SharedSubtrees {
 };
 
 struct TaylorStats {
-  size_t distinct_subtrees = 0;  // made during the computation
-  size_t most_held = 0;          // held at once
-  int64_t deepest_subtree = 0;   // levels from its root to its deepest leaf
+  size_t distinct_subtrees = 0;
+  int64_t deepest_subtree = 0;  // levels from its root to its deepest leaf
 };
 
 // taylor_polynomial on shared subtrees; fills stats when given.
