@@ -1,9 +1,10 @@
-// Taylor polynomials of degree 10: time, peak heap and distinct subtrees per formula.
+// Taylor polynomials of degree 10: time, peak heap and distinct subtrees per formula, beside
+// GiNaC's series to the same degree where the bench build found GiNaC.
 //
 // Counters: distinct_subtrees (of the whole computation), deepest (levels of the deepest of
-// them), peak_heap_MB (the most heap held at once during one polynomial, above what was held
-// before it), defined (1 when the polynomial exists, 0 when a coefficient is undefined by the
-// rules).
+// them), peak_heap_MB (the most heap held at once during one
+// polynomial, above what was held before it), defined (1 when the polynomial exists, 0 when a
+// coefficient is undefined by the rules).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -14,6 +15,10 @@
 #include "math_stuff.h"
 #include "objekty.h"
 #include "symbolic_dag.h"
+
+#ifdef RALVEX_BENCH_GINAC
+#include <ginac/ginac.h>
+#endif
 
 // Tracks the heap in use and its peak.
 namespace {
@@ -45,9 +50,15 @@ void operator delete[](void* p, std::size_t) noexcept { counted_release(p); }
 namespace {
 
 struct Case {
-  const char* formula;
+  std::string formula;
   double x0;
 };
+
+std::string nested(const std::string& function, const std::string& innermost, int depth) {
+  std::string text = innermost;
+  for (int i = 0; i < depth; ++i) text = function + "(" + text + ")";
+  return text;
+}
 
 const Case kCases[] = {
     {"tg(x)", 0.5},       {"sin(x)/x", 1},      {"x^x", 1},
@@ -56,14 +67,28 @@ const Case kCases[] = {
     {"x*ln(x)", 1},
 };
 
+// Deep nests as the parser still accepts them, found by fuzzing the engine.
+const Case kNests[] = {
+    {nested("sin", "x", 999), 0.5},
+    {nested("tg", "x", 100), 0.5},         // undefined from degree 3 on
+    {nested("arcsin", "x/100", 998), 0.5},
+};
+const char* const kNestNames[] = {"sin(sin(...sin(x)...)) 999 deep",
+                                  "tg(tg(...tg(x)...)) 100 deep",
+                                  "arcsin(arcsin(...arcsin(x/100)...)) 998 deep"};
+
 constexpr uint8_t kDegree = 10;
 
-void taylor_of_degree_ten(benchmark::State& state) {
-  const Case& c = kCases[state.range(0)];
-  state.SetLabel(std::string(c.formula) + " at " + std::to_string(c.x0));
+void taylor_of(benchmark::State& state, const Case& c, const std::string& label) {
+  state.SetLabel(label + " at " + std::to_string(c.x0));
   create_calculation_state(96);
   int32_t error = 0;
   TNodeRef function = parse_formula(c.formula, error);
+  if (error != 0) {
+    state.SkipWithError("the formula does not parse");
+    release_calculation_state();
+    return;
+  }
   x_node->node->value = c.x0;
 
   bool defined = false;
@@ -85,6 +110,63 @@ void taylor_of_degree_ten(benchmark::State& state) {
   release_calculation_state();
 }
 
-BENCHMARK(taylor_of_degree_ten)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+void taylor_of_degree_ten(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  taylor_of(state, c, c.formula);
+}
+BENCHMARK(taylor_of_degree_ten)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+
+#ifdef RALVEX_BENCH_GINAC
+// The same formula as a GiNaC expression, read from the parsed tree.
+GiNaC::ex ginac_form(TNodeRef tree, const GiNaC::symbol& x) {
+  const Tprvek* node = tree->node;
+  const auto operand = [&](TNodeRef t) { return ginac_form(t, x); };
+  switch (node->kind) {
+    case kNumber: return GiNaC::numeric(node->value);
+    case kConstE: return GiNaC::exp(GiNaC::ex(1));
+    case kConstPi: return GiNaC::Pi;
+    case kVariableX: return x;
+    case kPlus: return operand(node->left) + operand(node->right);
+    case kMinus: return operand(node->left) - operand(node->right);
+    case kTimes: return operand(node->left) * operand(node->right);
+    case kDivide: return operand(node->left) / operand(node->right);
+    case kPower: return GiNaC::pow(operand(node->left), operand(node->right));
+    case kSin: return GiNaC::sin(operand(node->left));
+    case kCos: return GiNaC::cos(operand(node->left));
+    case kTg: return GiNaC::tan(operand(node->left));
+    case kAbs: return GiNaC::abs(operand(node->left));
+    case kLn: return GiNaC::log(operand(node->left));
+    case kCotg: return 1 / GiNaC::tan(operand(node->left));
+    case kArcsin: return GiNaC::asin(operand(node->left));
+    case kArccos: return GiNaC::acos(operand(node->left));
+    case kArctg: return GiNaC::atan(operand(node->left));
+    case kArccotg: return GiNaC::Pi / 2 - GiNaC::atan(operand(node->left));
+    default: throw std::invalid_argument("no GiNaC form");
+  }
+}
+
+// GiNaC's power series to the same degree (order 11: terms up to (x - x0)^10).
+void ginac_series_of_degree_ten(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  state.SetLabel(c.formula + " at " + std::to_string(c.x0));
+  create_calculation_state(96);
+  int32_t error = 0;
+  TNodeRef function = parse_formula(c.formula, error);
+  const GiNaC::symbol x("x");
+  const GiNaC::ex f = ginac_form(function, x);
+  const GiNaC::ex point = x == GiNaC::numeric(c.x0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.series(point, kDegree + 1));
+  }
+  free_tree(function);
+  release_calculation_state();
+}
+BENCHMARK(ginac_series_of_degree_ten)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+#endif
+
+void taylor_of_nest(benchmark::State& state) {
+  taylor_of(state, kNests[state.range(0)], kNestNames[state.range(0)]);
+}
+BENCHMARK(taylor_of_nest)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <utility>
 
 #include "deep_stack.h"
@@ -14,8 +15,18 @@ namespace {
 
 bool links_left(int32_t kind) { return is_binary_kind(kind) || is_function_kind(kind); }
 
+// Whether the derivative of a node of this kind follows a rule that makes no node without a
+// rule: abs is left out, since its derivative holds sgn.
+bool has_closed_rule(int32_t kind) {
+  if (kind >= 0 && kind <= kVariableY) return true;
+  if (kind >= kPlus && kind <= kPower) return true;
+  return kind >= kSin && kind <= kArccotg && kind != kAbs;
+}
+
 // A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
 constexpr int32_t kUndefinedLeaf = 3;
+
+constexpr unsigned kFirstSlotBits = 12;
 
 // Runs a walk on a stack deep enough for a tree this deep, and gives its result.
 template <class Walk>
@@ -25,7 +36,96 @@ auto walked(int64_t depth, Walk walk) {
   return result;
 }
 
+// Segments given back, for the next computation.
+class SpareSegments {
+ public:
+  SpareSegments() = default;
+  SpareSegments(const SpareSegments&) = delete;
+  SpareSegments& operator=(const SpareSegments&) = delete;
+  ~SpareSegments() {
+    for (const Spare& spare : spares_) ::operator delete(spare.segment);
+  }
+
+  void* take(size_t bytes) {
+    for (size_t i = spares_.size(); i-- > 0;) {
+      if (spares_[i].bytes != bytes) continue;
+      void* segment = spares_[i].segment;
+      spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+      kept_bytes_ -= bytes;
+      return segment;
+    }
+    return ::operator new(bytes);
+  }
+
+  void give_back(void* segment, size_t bytes) noexcept {
+    constexpr size_t kMostKept = size_t{8} << 20;
+    if (kept_bytes_ + bytes > kMostKept || spares_.size() == spares_.capacity()) {
+      ::operator delete(segment);
+      return;
+    }
+    spares_.push_back({segment, bytes});
+    kept_bytes_ += bytes;
+  }
+
+  void reserve() { spares_.reserve(kMostSpares); }
+
+ private:
+  static constexpr size_t kMostSpares = 256;
+  struct Spare {
+    void* segment;
+    size_t bytes;
+  };
+  std::vector<Spare> spares_;
+  size_t kept_bytes_ = 0;
+};
+
+SpareSegments& spare_segments() {
+  static SpareSegments spares;
+  return spares;
+}
+
 }  // namespace
+
+void* take_segment(size_t bytes) {
+  SpareSegments& spares = spare_segments();
+  spares.reserve();  // so that giving back never allocates
+  return spares.take(bytes);
+}
+
+void give_back_segment(void* segment, size_t bytes) noexcept {
+  spare_segments().give_back(segment, bytes);
+}
+
+// Stand in for the evaluated operands under a copy of their parent: a number leaf holding an
+// operand's value where it is defined; where it is not, 0 minus a leaf without a rule, which
+// gives that same value and clears the flag, as the operand itself did. Linked once, so that
+// standing in costs one store.
+class SharedSubtrees::OperandStandIns {
+ public:
+  OperandStandIns() {
+    for (int i = 0; i < 2; ++i) {
+      value_cell_[i].node = &value_[i];
+      minus_[i] = {kMinus, 0, &value_cell_[i], &undefined_cell_};
+      minus_cell_[i].node = &minus_[i];
+    }
+    undefined_cell_.node = &undefined_;
+  }
+  OperandStandIns(const OperandStandIns&) = delete;
+  OperandStandIns& operator=(const OperandStandIns&) = delete;
+
+  TNodeRef stand_in(int operand, double value, bool defined) {
+    value_[operand].value = value;
+    return defined ? &value_cell_[operand] : &minus_cell_[operand];
+  }
+
+ private:
+  Tprvek value_[2] = {{kNumber, 0, nullptr, nullptr}, {kNumber, 0, nullptr, nullptr}};
+  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
+  Tprvek minus_[2];
+  TNodeCell value_cell_[2];
+  TNodeCell undefined_cell_;
+  TNodeCell minus_cell_[2];
+};
 
 // The rule tables' context on shared subtrees: a copy is the subtree itself, and the
 // derivative of an operand is the remembered one.
@@ -54,52 +154,110 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-// Stands in for an evaluated operand under a copy of its parent: a number leaf holding its
-// value where it is defined; where it is not, 0 minus a leaf without a rule, which gives
-// that same value and clears the flag, as the operand itself did.
-class SharedSubtrees::OperandValue {
- public:
-  TNodeRef stand_in(const Evaluated& operand) {
-    value_.value = operand.value;
-    return operand.defined ? &value_cell_ : &minus_cell_;
-  }
+SharedSubtrees::SharedSubtrees() : stand_ins_(std::make_unique<OperandStandIns>()) {
+  resize_index(kFirstSlotBits);
+}
 
- private:
-  Tprvek value_{kNumber, 0, nullptr, nullptr};
-  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
-  TNodeCell value_cell_{&value_};
-  TNodeCell undefined_cell_{&undefined_};
-  Tprvek minus_{kMinus, 0, &value_cell_, &undefined_cell_};
-  TNodeCell minus_cell_{&minus_};
-};
+SharedSubtrees::~SharedSubtrees() = default;
 
-size_t SharedSubtrees::KeyHash::operator()(const Key& key) const {
-  uint64_t h = key.value_bits * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(key.kind)) << 32 | key.left) +
-       0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-  h ^= static_cast<uint64_t>(key.right) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  return static_cast<size_t>(h ^ (h >> 29));
+double SharedSubtrees::value(SharedRef t) const {
+  return std::bit_cast<double>(records_[t].value_bits);
+}
+
+// ---- the index ---------------------------------------------------------------------------------
+uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef left,
+                                 SharedRef right) {
+  uint64_t h = value_bits * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | left) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<uint64_t>(right) * 0x165667B19E3779F9ull;
+  h ^= h >> 31;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+
+size_t SharedSubtrees::home_slot(SharedRef left, SharedRef right, uint64_t hash) const {
+  if (left == kNoSubtree) return static_cast<size_t>(hash >> slot_shift_);  // leaves anywhere
+  const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
+  constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
+  return (2 * size_t{newest} + static_cast<size_t>(hash >> (64 - kSpreadBits))) &
+         (slots_.size() - 1);
 }
 
 SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
-  const Key key{kind, std::bit_cast<uint64_t>(value), left, right};
-  if (const auto found = index_.find(key); found != index_.end()) return found->second;
-
-  Node node{kind, value, left, right, 1, false, false};
-  if (is_leaf_kind(kind)) {
-    node.holds_x = kind == kVariableX;
-    node.holds_variable = is_variable_kind(kind);
+  const uint64_t value_bits = std::bit_cast<uint64_t>(value);
+  const uint64_t hash = hash_of(kind, value_bits, left, right);
+  const uint32_t tag = tag_of(hash);
+  const size_t mask = slots_.size() - 1;
+  size_t step = 0;
+  for (size_t slot = home_slot(left, right, hash);; slot = (slot + ++step) & mask) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0) {
+      const SharedRef made = append(kind, value_bits, left, right);
+      slots_[slot] = tag | (made + 1);
+      // At most half of the slots in use: the homes of the subtrees with operands then lie
+      // within the table, about one subtree to two slots.
+      if (2 * size_ > slots_.size()) {
+        // A small index grows fourfold, saving half of its rehashing.
+        const unsigned growth = size_ < (size_t{1} << 16) ? 2 : 1;
+        resize_index(std::countr_zero(slots_.size()) + growth);
+      }
+      return made;
+    }
+    if ((entry & ~kNameMask) != tag) continue;
+    const SharedRef found = (entry & kNameMask) - 1;
+    const Record& record = records_[found];
+    if (record.value_bits == value_bits && record.left == left && record.right == right &&
+        record.kind == kind) {
+      return found;
+    }
   }
+}
+
+SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef left,
+                                 SharedRef right) {
+  uint32_t facts = has_closed_rule(kind) ? 0 : Record::kMayLackARule;
+  if (is_leaf_kind(kind)) {
+    if (kind == kVariableX) facts |= Record::kHoldsX;
+    if (is_variable_kind(kind)) facts |= Record::kHoldsVariable;
+  }
+  uint32_t depth = 1;
   for (const SharedRef operand : {left, right}) {
     if (operand == kNoSubtree) continue;
-    node.holds_x = node.holds_x || nodes_[operand].holds_x;
-    node.holds_variable = node.holds_variable || nodes_[operand].holds_variable;
-    node.depth = std::max(node.depth, nodes_[operand].depth + 1);
+    const uint32_t below = records_[operand].facts;
+    facts |= below & Record::kInherited;
+    depth = std::max(depth, std::min((below & Record::kDepthMask) + 1, Record::kDepthMask));
   }
-  const auto ref = static_cast<SharedRef>(nodes_.size());
-  nodes_.push_back(node);
-  index_.emplace(key, ref);
+  facts |= depth;  // evaluation: unknown
+
+  if (size_ == kMostSubtrees) throw std::bad_alloc();
+  const auto ref = static_cast<SharedRef>(size_++);
+  if (size_ > capacity_) {
+    records_.grow_to(size_);
+    capacity_ = records_.capacity();
+  }
+  Record& record = records_[ref];
+  record.value_bits = value_bits;
+  record.left = left;
+  record.right = right;
+  record.kind = kind;
+  record.facts = facts;
+  record.derivative = kNoSubtree;  // value_at_x: unknown by the facts
+  record.simplified = kNoSubtree;
+  deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
+}
+
+void SharedSubtrees::resize_index(unsigned slot_bits) {
+  slots_.assign(size_t{1} << slot_bits, 0);
+  slot_shift_ = 64 - slot_bits;
+  const size_t mask = slots_.size() - 1;
+  for (SharedRef ref = 0; ref < size_; ++ref) {
+    const Record& record = records_[ref];
+    const uint64_t hash = hash_of(record.kind, record.value_bits, record.left, record.right);
+    size_t slot = home_slot(record.left, record.right, hash);
+    for (size_t step = 1; slots_[slot] != 0; ++step) slot = (slot + step) & mask;
+    slots_[slot] = tag_of(hash) | (ref + 1);
+  }
 }
 
 // ---- plain trees in and out ------------------------------------------------------------------
@@ -115,7 +273,11 @@ SharedRef SharedSubtrees::import_from(TNodeRef tree) {
   if (links_left(kind)) left = import_from(node->left);
   if (is_binary_kind(kind)) right = import_from(node->right);
   const SharedRef ref = intern(kind, node->value, left, right);
-  if (is_shared_leaf_kind(kind)) nodes_[ref].shared_leaf_cell = tree;
+  if (is_shared_leaf_kind(kind)) {
+    const bool known = std::any_of(shared_leaf_cells_.begin(), shared_leaf_cells_.end(),
+                                   [&](const auto& leaf) { return leaf.first == ref; });
+    if (!known) shared_leaf_cells_.emplace_back(ref, tree);
+  }
   return ref;
 }
 
@@ -124,11 +286,15 @@ TNodeRef SharedSubtrees::expand(SharedRef tree) const {
 }
 
 TNodeRef SharedSubtrees::expand_from(SharedRef tree) const {
-  const Node& node = nodes_[tree];
-  if (node.shared_leaf_cell != nullptr) return node.shared_leaf_cell;
-  TNodeRef cell = new_node(node.kind, node.value);
-  if (node.left != kNoSubtree) cell->node->left = expand_from(node.left);
-  if (node.right != kNoSubtree) cell->node->right = expand_from(node.right);
+  const Record& record = records_[tree];
+  if (is_shared_leaf_kind(record.kind)) {
+    for (const auto& [ref, cell] : shared_leaf_cells_) {
+      if (ref == tree) return cell;
+    }
+  }
+  TNodeRef cell = new_node(record.kind, value(tree));
+  if (record.left != kNoSubtree) cell->node->left = expand_from(record.left);
+  if (record.right != kNoSubtree) cell->node->right = expand_from(record.right);
   return cell;
 }
 
@@ -138,29 +304,131 @@ SharedRef SharedSubtrees::derivative(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::derive_from(SharedRef tree) {
-  if (nodes_[tree].derivative != kNoSubtree) return nodes_[tree].derivative;
+  if (records_[tree].derivative != kNoSubtree) return records_[tree].derivative;
   Build build(*this);
   const SharedRef result = derivative_rule(build, tree);
-  nodes_[tree].derivative = result;
+  records_[tree].derivative = result;
   return result;
 }
 
 // ---- simplifier ------------------------------------------------------------------------------
-SharedRef SharedSubtrees::simplified(SharedRef tree) {
-  return walked(depth(tree), [&] { return simplify_from(tree); });
+// The folding and the identities are applied together, operand by operand: what the folding
+// makes of a subtree is only looked at, through FoldedView, and made only where the identities
+// stop at it.
+
+// What the folding does with a subtree: leaves it (a leaf, or a constant part that is
+// undefined), turns it into one number, or folds the operands of an operator or function that
+// holds a variable.
+enum class SharedSubtrees::Folding : uint8_t { as_is, number, inside };
+
+SharedSubtrees::Folding SharedSubtrees::folding_of(SharedRef tree) {
+  switch (fold_step(holds_variable(tree), kind(tree))) {
+    case FoldStep::fold_whole:
+      if (is_leaf_kind(kind(tree))) return Folding::as_is;
+      return evaluated(tree).defined ? Folding::number : Folding::as_is;
+    case FoldStep::fold_inside:
+      return Folding::inside;
+    case FoldStep::leave:
+      break;
+  }
+  return Folding::as_is;
 }
 
-SharedRef SharedSubtrees::simplify_from(SharedRef tree) {
-  if (nodes_[tree].simplified != kNoSubtree) return nodes_[tree].simplified;
-  const SharedRef result = apply_identities(fold_operand(tree));
-  nodes_[tree].simplified = result;
+// A subtree as the folding leaves it: fold_operand(tree) where the folding reached it, or the
+// tree itself inside a part that the folding left as it was.
+struct SharedSubtrees::FoldedRef {
+  SharedRef tree;
+  Folding folding;
+};
+
+class SharedSubtrees::FoldedView {
+ public:
+  using Ref = FoldedRef;
+
+  explicit FoldedView(SharedSubtrees& store) : store_(store) {}
+
+  int32_t kind(Ref r) const { return r.folding == Folding::number ? kNumber : store_.kind(r.tree); }
+  double value(Ref r) const {
+    return r.folding == Folding::number ? store_.records_[r.tree].value_at_x : store_.value(r.tree);
+  }
+  Ref left(Ref r) const { return operand(r, store_.left(r.tree)); }
+  Ref right(Ref r) const { return operand(r, store_.right(r.tree)); }
+
+  // The subtree itself.
+  SharedRef made(Ref r) const {
+    return r.folding == Folding::as_is ? r.tree : store_.fold_operand(r.tree);
+  }
+
+ private:
+  Ref operand(Ref r, SharedRef operand) const {
+    if (r.folding != Folding::inside) return {operand, Folding::as_is};
+    return {operand, store_.folding_of(operand)};
+  }
+
+  SharedSubtrees& store_;
+};
+
+SharedRef SharedSubtrees::simplified(SharedRef tree) {
+  return walked(depth(tree), [&] { return simplified_operand(tree); });
+}
+
+// What simplify makes of the tree: apply_identities(fold_operand(tree)).
+SharedRef SharedSubtrees::simplified_operand(SharedRef tree) {
+  if (records_[tree].simplified != kNoSubtree) return records_[tree].simplified;
+  SharedRef result = tree;
+  switch (folding_of(tree)) {
+    case Folding::as_is:
+      result = is_leaf_kind(kind(tree)) ? tree : apply_identities(tree);
+      break;
+    case Folding::number:
+      result = number(records_[tree].value_at_x);
+      break;
+    case Folding::inside:
+      result = identities_on_folded(tree);
+      break;
+  }
+  records_[tree].simplified = result;
   return result;
+}
+
+// The identities on an operator or function whose operands the folding folded.
+SharedRef SharedSubtrees::identities_on_folded(SharedRef tree) {
+  const FoldedView view(*this);
+  const FoldedRef folded{tree, Folding::inside};
+  switch (identity_step(view, folded)) {
+    case IdentityStep::visit_operands:
+      if (is_binary_kind(kind(tree))) {
+        const SharedRef left_done = simplified_operand(left(tree));
+        return intern(kind(tree), value(tree), left_done, simplified_operand(right(tree)));
+      }
+      return intern(kind(tree), value(tree), simplified_operand(left(tree)), kNoSubtree);
+    case IdentityStep::take_left:
+      return simplified_operand(left(tree));
+    case IdentityStep::take_right:
+      return simplified_operand(right(tree));
+    case IdentityStep::become_zero:
+      return number(0);
+    case IdentityStep::become_one:
+      return number(1);
+    case IdentityStep::plus_negated_operand: {
+      const SharedRef u = view.made(view.left(folded));
+      return intern(kPlus, value(tree), u, view.made(view.right(view.right(folded))));
+    }
+    case IdentityStep::plus_negated_number: {
+      const SharedRef u = view.made(view.left(folded));
+      return intern(kPlus, value(tree), u, number(-view.value(view.right(folded))));
+    }
+  }
+  return tree;
 }
 
 SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
   switch (fold_step(holds_variable(tree), kind(tree))) {
-    case FoldStep::fold_whole:
-      return fold_whole(tree);
+    case FoldStep::fold_whole: {
+      if (is_leaf_kind(kind(tree))) return tree;
+      const Evaluated folded = evaluated(tree);
+      return folded.defined ? number(folded.value) : tree;
+    }
     case FoldStep::fold_inside:
       return fold_inside(tree);
     case FoldStep::leave:
@@ -169,14 +437,10 @@ SharedRef SharedSubtrees::fold_operand(SharedRef tree) {
   return tree;
 }
 
-SharedRef SharedSubtrees::fold_whole(SharedRef tree) {
-  if (is_leaf_kind(kind(tree))) return tree;
-  const Evaluated folded = evaluated(tree);
-  return folded.defined ? number(folded.value) : tree;
-}
-
 SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
-  if (nodes_[tree].constants_folded != kNoSubtree) return nodes_[tree].constants_folded;
+  if (const auto known = constants_folded_.find(tree); known != constants_folded_.end()) {
+    return known->second;
+  }
   SharedRef result = tree;
   if (is_binary_kind(kind(tree))) {
     const SharedRef right_folded = fold_operand(right(tree));  // the right operand first
@@ -185,12 +449,15 @@ SharedRef SharedSubtrees::fold_inside(SharedRef tree) {
   } else if (is_function_kind(kind(tree))) {
     result = with_operands(tree, fold_operand(left(tree)), kNoSubtree);
   }
-  nodes_[tree].constants_folded = result;
+  constants_folded_.emplace(tree, result);
   return result;
 }
 
+// The identities alone, on a part that the folding left as it was.
 SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
-  if (nodes_[tree].identities_applied != kNoSubtree) return nodes_[tree].identities_applied;
+  if (const auto known = identities_applied_.find(tree); known != identities_applied_.end()) {
+    return known->second;
+  }
   SharedRef result = tree;
   switch (identity_step(*this, tree)) {
     case IdentityStep::visit_operands:
@@ -220,12 +487,12 @@ SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
       result = intern(kPlus, value(tree), left(tree), number(-value(right(tree))));
       break;
   }
-  nodes_[tree].identities_applied = result;
+  identities_applied_.emplace(tree, result);
   return result;
 }
 
 SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRef right) {
-  if (left == nodes_[tree].left && right == nodes_[tree].right) return tree;
+  if (left == records_[tree].left && right == records_[tree].right) return tree;
   return intern(kind(tree), value(tree), left, right);
 }
 
@@ -239,22 +506,34 @@ double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
 
 // What a subtree gives depends only on the subtree (and x), and on the flag it is entered
 // with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
-// set is found once per subtree: the evaluator's own rule is applied to a copy of the node
-// whose operands stand in for their results, in the evaluator's own order of operands.
+// set is found once per subtree.
 SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
-  if (nodes_[tree].evaluation == Evaluation::unknown) {
-    const int32_t node_kind = kind(tree);
-    Tprvek alone{node_kind, value(tree), nullptr, nullptr};
-    OperandValue left_value;
-    OperandValue right_value;
-    if (links_left(node_kind)) alone.left = left_value.stand_in(evaluated(left(tree)));
-    if (is_binary_kind(node_kind)) alone.right = right_value.stand_in(evaluated(right(tree)));
-    bool ok = true;
-    const double result = ::evaluate(&alone, ok);
-    nodes_[tree].evaluation = ok ? Evaluation::defined : Evaluation::undefined;
-    nodes_[tree].value_at_x = result;
+  Record& record = records_[tree];  // segments never move
+  if (record.evaluation() == kUnknown) {
+    const Evaluated result = evaluated_first(record);
+    record.set_evaluation(result.defined ? kDefined : kUndefined);
+    record.value_at_x = result.value;
   }
-  return {nodes_[tree].value_at_x, nodes_[tree].evaluation == Evaluation::defined};
+  return {record.value_at_x, record.evaluation() == kDefined};
+}
+
+// The evaluator's own rule, applied to a copy of the node whose operands, evaluated first,
+// stand in for their results: it reads them in its own order.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) {
+  Evaluated left_result{0, true};
+  Evaluated right_result{0, true};
+  if (record.left != kNoSubtree) left_result = evaluated(record.left);
+  if (record.right != kNoSubtree) right_result = evaluated(record.right);
+  Tprvek alone{record.kind, std::bit_cast<double>(record.value_bits), nullptr, nullptr};
+  if (record.left != kNoSubtree) {
+    alone.left = stand_ins_->stand_in(0, left_result.value, left_result.defined);
+  }
+  if (record.right != kNoSubtree) {
+    alone.right = stand_ins_->stand_in(1, right_result.value, right_result.defined);
+  }
+  bool ok = true;
+  const double result = ::evaluate(&alone, ok);
+  return {result, ok};
 }
 
 // ---- Taylor polynomial -----------------------------------------------------------------------
@@ -289,29 +568,37 @@ TNodeRef polynomial_of(double constant, const std::vector<Term>& terms) {
   return polynomial;
 }
 
+// Once a coefficient is undefined the polynomial is gone, and the remaining passes can change
+// the outcome only through parse_error: a later derivative without a rule sets it. They are
+// built as long as that can still happen; once the tree to derive cannot meet a kind without a
+// rule, neither can anything derived from it.
+void derive_while_a_rule_may_lack(SharedSubtrees& store, SharedRef derivative, int passes) {
+  for (; passes > 0 && parse_error == 0; --passes) {
+    if (!store.may_lack_a_rule(derivative)) return;
+    const SharedRef simplified = store.simplified(derivative);
+    if (!store.may_lack_a_rule(simplified)) return;
+    derivative = store.derivative(simplified);
+  }
+}
+
 }  // namespace
 
 TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, TaylorStats* stats) {
   if (!ok) return nullptr;
   SharedSubtrees store;
-  const SharedRef function = store.import(tree);
-  const double value = store.evaluate(function, ok);
+  SharedRef derivative = store.import(tree);  // the function itself, before the first pass
+  const double value = store.evaluate(derivative, ok);
 
   std::vector<Term> terms;
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
-  SharedRef derivative = kNoSubtree;
   for (int i = 1; ok && i <= degree; ++i) {
-    derivative = store.derivative(i == 1 ? function : store.simplified(derivative));
+    derivative = store.derivative(i == 1 ? derivative : store.simplified(derivative));
     if (parse_error != 0) break;
     factorial *= i;
     const double c = store.evaluate(derivative, ok);  // as derived, before it is simplified
     if (!ok) {
-      // The polynomial is gone, but the remaining derivatives are still built: one without a
-      // rule still sets parse_error.
-      for (++i; i <= degree && parse_error == 0; ++i) {
-        derivative = store.derivative(store.simplified(derivative));
-      }
+      derive_while_a_rule_may_lack(store, derivative, degree - i);
     } else if (c != 0) {
       const double coefficient =
           i == 1 ? c : static_cast<double>(static_cast<long double>(c) / factorial);
@@ -320,9 +607,7 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
   }
   if (stats != nullptr) {
     stats->distinct_subtrees = store.distinct_subtrees();
-    for (SharedRef t = 0; t < store.distinct_subtrees(); ++t) {
-      stats->deepest_subtree = std::max(stats->deepest_subtree, store.depth(t));
-    }
+    stats->deepest_subtree = store.deepest_made();
   }
   if (!ok || parse_error != 0) return nullptr;
   return polynomial_of(value, terms);

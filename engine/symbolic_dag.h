@@ -6,10 +6,18 @@
 // worked out once per distinct subtree. Every rule looks only at its own subtree, so each
 // result is the one that the plain-tree rules give for the tree that the shared one stands for:
 // the same structure, the same numbers to the bit, the same parse_error.
+//
+// A subtree is a small record in a segmented arena, named by its index; its operands always
+// have smaller indices than itself. The record also holds what the walkers remember of the
+// subtree, and the index over the records is an open-addressing hash table of names, so no
+// subtree costs a heap allocation of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "objekty.h"
@@ -19,11 +27,76 @@ namespace symbolic {
 using SharedRef = uint32_t;
 constexpr SharedRef kNoSubtree = UINT32_MAX;
 
+// Memory for the segments below. What one computation gives back is kept, up to a few
+// megabytes, for the next one: a small store then works in memory that is already mapped and
+// in the caches. The engine runs on one thread at a time.
+void* take_segment(size_t bytes);
+void give_back_segment(void* segment, size_t bytes) noexcept;
+
+// A growing array in segments: growing never moves what is stored, and never holds twice the
+// memory for a moment, as a doubling vector does. Segments double in size up to a cap, so a
+// small store stays small; every element is reached through the table of its page. The
+// elements are plain data, left uninitialised until written.
+template <class T>
+class BlockColumn {
+ public:
+  BlockColumn() = default;
+  BlockColumn(const BlockColumn&) = delete;
+  BlockColumn& operator=(const BlockColumn&) = delete;
+  ~BlockColumn() { shrink_to(0); }
+
+  T& operator[](SharedRef i) { return pages_[i >> kPageBits][i & kPageMask]; }
+  const T& operator[](SharedRef i) const { return pages_[i >> kPageBits][i & kPageMask]; }
+
+  size_t capacity() const { return capacity_; }
+
+  // Makes room for elements up to this size; their content is left to the caller.
+  void grow_to(size_t size) {
+    while (size > capacity_) {
+      const size_t segment = std::clamp(capacity_, kPageSize, kLargestSegment);
+      T* elements = static_cast<T*>(take_segment(segment * sizeof(T)));
+      segments_.push_back({elements, segment});
+      for (size_t page = 0; page < segment; page += kPageSize) pages_.push_back(elements + page);
+      capacity_ += segment;
+    }
+  }
+  // Gives back the segments that a column of this size no longer reaches.
+  void shrink_to(size_t size) {
+    while (!segments_.empty() && capacity_ - segments_.back().size >= size) {
+      const Segment last = segments_.back();
+      capacity_ -= last.size;
+      pages_.resize(pages_.size() - last.size / kPageSize);
+      segments_.pop_back();
+      give_back_segment(last.elements, last.size * sizeof(T));
+    }
+  }
+
+ private:
+  static constexpr unsigned kPageBits = 8;
+  static constexpr size_t kPageSize = size_t{1} << kPageBits;
+  static constexpr size_t kPageMask = kPageSize - 1;
+  static constexpr size_t kLargestSegment = size_t{1} << 16;
+
+  struct Segment {
+    T* elements;
+    size_t size;
+  };
+
+  std::vector<T*> pages_;
+  std::vector<Segment> segments_;
+  size_t capacity_ = 0;
+};
+
 // The subtrees of one computation. Values at x are those of the moment they are first asked
 // for: x and the parameters must not change while the store is in use.
 class SharedSubtrees {
  public:
   using Ref = SharedRef;
+
+  SharedSubtrees();
+  ~SharedSubtrees();
+  SharedSubtrees(const SharedSubtrees&) = delete;
+  SharedSubtrees& operator=(const SharedSubtrees&) = delete;
 
   // The shared form of a plain tree (not nil); the plain tree is only read.
   SharedRef import(TNodeRef tree);
@@ -41,63 +114,78 @@ class SharedSubtrees {
 
   // Each operation above runs on a stack deep enough for the tree it walks.
 
-  size_t distinct_subtrees() const { return nodes_.size(); }
-  int64_t depth(SharedRef tree) const { return nodes_[tree].depth; }
+  // Whether a derivative of this tree, or of anything the simplifier and the derivative can
+  // make of it, might meet a kind without a derivative rule: it holds abs (whose derivative
+  // holds sgn), sgn, or a kind outside the rules. When false, no later derivative of it sets
+  // parse_error.
+  bool may_lack_a_rule(SharedRef t) const { return records_[t].may_lack_a_rule(); }
+
+  size_t distinct_subtrees() const { return size_; }
+  int64_t depth(SharedRef tree) const { return records_[tree].depth(); }
+  int64_t deepest_made() const { return deepest_; }
 
   // Reading a subtree, as the rule tables do.
-  int32_t kind(SharedRef t) const { return nodes_[t].kind; }
-  double value(SharedRef t) const { return nodes_[t].value; }
-  SharedRef left(SharedRef t) const { return nodes_[t].left; }
-  SharedRef right(SharedRef t) const { return nodes_[t].right; }
-  bool holds_x(SharedRef t) const { return nodes_[t].holds_x; }
-  bool holds_variable(SharedRef t) const { return nodes_[t].holds_variable; }
+  int32_t kind(SharedRef t) const { return records_[t].kind; }
+  double value(SharedRef t) const;
+  SharedRef left(SharedRef t) const { return records_[t].left; }
+  SharedRef right(SharedRef t) const { return records_[t].right; }
+  bool holds_x(SharedRef t) const { return records_[t].holds_x(); }
+  bool holds_variable(SharedRef t) const { return records_[t].holds_variable(); }
 
   // The one subtree with this root and these operands (kNoSubtree for none).
   SharedRef intern(int32_t kind, double value, SharedRef left, SharedRef right);
   SharedRef number(double value) { return intern(kNumber, value, kNoSubtree, kNoSubtree); }
 
  private:
-  enum class Evaluation : uint8_t { unknown, defined, undefined };
+  enum Evaluation : uint8_t { kUnknown, kDefined, kUndefined };
 
-  struct Node {
-    int32_t kind;
-    double value;
-    SharedRef left;
-    SharedRef right;
-    int64_t depth;
-    bool holds_x;
-    bool holds_variable;
-    // What evaluate gives for the subtree entered with the flag set, once known.
-    Evaluation evaluation = Evaluation::unknown;
-    double value_at_x = 0;
-    // What the walkers made of this subtree, once each.
-    SharedRef derivative = kNoSubtree;
-    SharedRef constants_folded = kNoSubtree;
-    SharedRef identities_applied = kNoSubtree;
-    SharedRef simplified = kNoSubtree;
-    TNodeRef shared_leaf_cell = nullptr;  // the cell of x or of a parameter
-  };
-
-  struct Key {
-    int32_t kind;
+  // 40 bytes: what identifies a subtree, what is known of it from its operands, and what the
+  // walkers made of it, each once. One record holds it all, so that a walk reaching a subtree
+  // touches one place in memory.
+  struct Record {
     uint64_t value_bits;
     SharedRef left;
     SharedRef right;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
-  };
+    int32_t kind;
+    // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
+    // the top two bits what evaluate gives for the subtree entered with the flag set.
+    uint32_t facts;
+    double value_at_x;      // what evaluate gives, once the facts say it is known
+    SharedRef derivative;   // kNoSubtree: not yet
+    SharedRef simplified;   // folded, then the identities applied; kNoSubtree: not yet
 
-  class Build;  // the rule tables' context
-  class OperandValue;
+    static constexpr uint32_t kDepthMask = (uint32_t{1} << 27) - 1;
+    static constexpr uint32_t kHoldsX = uint32_t{1} << 27;
+    static constexpr uint32_t kHoldsVariable = uint32_t{1} << 28;
+    static constexpr uint32_t kMayLackARule = uint32_t{1} << 29;
+    static constexpr unsigned kEvaluationShift = 30;
+    // Set by the operands for the node above them.
+    static constexpr uint32_t kInherited = kHoldsX | kHoldsVariable | kMayLackARule;
+
+    uint32_t depth() const { return facts & kDepthMask; }
+    bool holds_x() const { return (facts & kHoldsX) != 0; }
+    bool holds_variable() const { return (facts & kHoldsVariable) != 0; }
+    bool may_lack_a_rule() const { return (facts & kMayLackARule) != 0; }
+    Evaluation evaluation() const { return static_cast<Evaluation>(facts >> kEvaluationShift); }
+    void set_evaluation(Evaluation e) {
+      facts = (facts & ~(uint32_t{3} << kEvaluationShift)) | uint32_t{e} << kEvaluationShift;
+    }
+  };
+  static_assert(sizeof(Record) == 40);
+
+  class Build;        // the rule tables' context
+  class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  enum class Folding : uint8_t;
+  class OperandStandIns;
+  struct FoldedRef;
 
   // The recursive walks behind the operations.
   SharedRef import_from(TNodeRef tree);
   SharedRef derive_from(SharedRef tree);
-  SharedRef simplify_from(SharedRef tree);
+  Folding folding_of(SharedRef tree);
+  SharedRef simplified_operand(SharedRef tree);
+  SharedRef identities_on_folded(SharedRef tree);
   SharedRef fold_operand(SharedRef tree);
-  SharedRef fold_whole(SharedRef tree);
   SharedRef fold_inside(SharedRef tree);
   SharedRef apply_identities(SharedRef tree);
   SharedRef with_operands(SharedRef tree, SharedRef left, SharedRef right);
@@ -106,10 +194,39 @@ class SharedSubtrees {
     bool defined;
   };
   Evaluated evaluated(SharedRef tree);
+  Evaluated evaluated_first(const Record& record);
   TNodeRef expand_from(SharedRef tree) const;
 
-  std::vector<Node> nodes_;
-  std::unordered_map<Key, SharedRef, KeyHash> index_;
+  // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
+  // the subtree's hash above its name plus 1, so that most slots of other subtrees are passed
+  // over without reading their records. A subtree with operands is looked for near twice the
+  // name of its newest operand: the subtrees made and looked up together lie close together,
+  // in memory recently touched.
+  static constexpr unsigned kNameBits = 27;
+  static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
+  static constexpr size_t kMostSubtrees = kNameMask - 1;
+  static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
+  size_t home_slot(SharedRef left, SharedRef right, uint64_t hash) const;
+  static uint32_t tag_of(uint64_t hash) {
+    return static_cast<uint32_t>(hash) & ~kNameMask;
+  }
+  SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
+  void resize_index(unsigned slot_bits);
+
+  size_t size_ = 0;
+  size_t capacity_ = 0;  // of the records
+  int64_t deepest_ = 0;
+  BlockColumn<Record> records_;
+  // What the walkers made of a subtree, needed only where the identities stop at a folded operand, or meet an undefined constant
+  // part that the folding left as it was.
+  std::unordered_map<SharedRef, SharedRef> constants_folded_;
+  std::unordered_map<SharedRef, SharedRef> identities_applied_;
+  // The cells of x and of the parameters, for expand.
+  std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
+
+  std::vector<uint32_t> slots_;
+  std::unique_ptr<OperandStandIns> stand_ins_;
+  unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 
 struct TaylorStats {

@@ -264,7 +264,55 @@ TEST_F(TaylorPolynomial, SharedEvaluationIsTheEvaluators) {
   }
 }
 
-// The shared-subtree algorithm against the literal one on plain trees.
+// The store folds and applies the identities in one walk; it makes what simplify makes, also
+// where the identities stop at a folded operand or meet a constant part left undefined.
+TEST_F(TaylorPolynomial, SharedSimplificationIsTheSimplifiers) {
+  const char* formulas[] = {
+      "2*3+1",           "x+0",               "0*x+x",            "x*0+x",
+      "x-(0-2)",         "x-(0-a)",           "x-(0-(x*1))",      "(x+0)-(0-(x^1))",
+      "(0+x)-(3-5)",     "x-(0-ln(0-1))",     "x+ln(0-1)",        "x*(ln(0-1)+2*3)",
+      "(ln(0-1)*0)^x",   "(1/0+0)*x",         "0^x",              "x^0",
+      "(x-x)^(2-1)",     "sin(2*a)*x",        "x+2*pi",           "x+pi",
+      "(x^(2-1))*1",     "cos(x)*(1+0)",      "1*(x-(0-1*x))",    "(x-(0-x))-(0-(0-x))",
+      "x-(2-(0-x))",     "abs(0-3)*x-(0-(1-1))",
+  };
+  for (const char* formula : formulas) {
+    Tree plain(parsed(formula));
+    symbolic::SharedSubtrees store;
+    const symbolic::SharedRef shared = store.simplified(store.import(plain.get()));
+    simplify(plain.get());
+    Tree expanded(store.expand(shared));
+    EXPECT_TRUE(identical_trees(expanded.get(), plain.get()))
+        << formula << "\n  shared " << expanded.shape() << "\n  plain  " << plain.shape();
+  }
+}
+
+// The shared-subtree algorithm and the literal one on plain trees give the same tree, flag and
+// parse_error, and leave the same nodes alive.
+void expect_same_as_literal(const char* formula, double x0, int degree) {
+  symbolic_test::Tree function(symbolic_test::parsed(formula));
+  x_node->node->value = x0;
+  parse_error = 0;
+  bool ok_literal = true;
+  const int64_t nodes_before = live_node_count();
+  symbolic_test::Tree literal(
+      literal_taylor_polynomial(function.get(), static_cast<uint8_t>(degree), ok_literal));
+  const int64_t nodes_literal = live_node_count() - nodes_before;
+  const int32_t error_literal = parse_error;
+  parse_error = 0;
+  bool ok_shared = true;
+  symbolic_test::Tree shared(
+      symbolic::taylor_polynomial_shared(function.get(), static_cast<uint8_t>(degree), ok_shared));
+  const int64_t nodes_shared = live_node_count() - nodes_before - nodes_literal;
+  EXPECT_EQ(ok_shared, ok_literal) << formula << " degree " << degree;
+  EXPECT_EQ(parse_error, error_literal) << formula << " degree " << degree;
+  EXPECT_EQ(nodes_shared, nodes_literal) << formula << " degree " << degree;
+  EXPECT_EQ(x_node->node->value, x0) << formula;
+  EXPECT_TRUE(identical_trees(shared.get(), literal.get()))
+      << formula << " degree " << degree << "\n  shared  " << shared.shape()
+      << "\n  literal " << literal.shape();
+}
+
 TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithm) {
   struct Case {
     const char* formula;
@@ -281,25 +329,66 @@ TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithm) {
   };
   constexpr int kLiteralDegrees = 7;
   for (const Case& c : cases) {
+    for (int degree = 0; degree <= kLiteralDegrees; ++degree) {
+      expect_same_as_literal(c.formula, c.x0, degree);
+    }
+  }
+}
+
+// Formulas that go undefined at some degree, or meet a derivative without a rule, and whose
+// literal derivatives stay small enough to build to degree 10: once a degree is undefined, the
+// remaining passes are left out where they cannot change the outcome, and still built where a
+// kind without a rule may lie ahead.
+TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithmUpToDegreeTen) {
+  struct Case {
+    const char* formula;
+    double x0;
+  };
+  const Case cases[] = {
+      {"x^(0-1)", 1e-50},         // undefined from degree 6: x^-7 beyond a double
+      {"x^(0-1)", 1e-200},        // undefined from degree 1
+      {"ln(x)", 0},               // the function itself
+      {"abs(x)", 0},              // undefined at 1, then sgn has no derivative
+      {"abs(x)", 1},              // defined at 1, then sgn has no derivative
+      {"x^2*abs(x)", 0},          // the sign of 0 at 1, sgn derived at 2
+      {"abs(x-1)+x^(0-1)", 1e-200},  // undefined by one operand, no rule in the other later
+      {"x^(0-1)*abs(x+2)", 1e-200},  // ... in the other factor
+      {"x^(0-1)+abs(2)", 1e-50},  // an abs without x: never derived into sgn
+      {"e^x", 0.3},               // defined to the end
+      {"x^3", 0},                 // derivatives that end in 0
+      {"5", 1},
+  };
+  for (const Case& c : cases) {
+    for (int degree = 0; degree <= 10; ++degree) expect_same_as_literal(c.formula, c.x0, degree);
+  }
+}
+
+// Once a degree is undefined and no kind without a rule lies ahead, no further derivative is
+// built.
+TEST_F(TaylorPolynomial, StopsDerivingOnceTheOutcomeIsFixed) {
+  struct Case {
+    const char* formula;
+    double x0;
+    int undefined_degree;
+  };
+  const Case cases[] = {
+      {"1/x", 0.05, 2},
+      {"tg(x)", 0.5, 6},
+      {"x^(0-1)", 1e-50, 6},
+  };
+  for (const Case& c : cases) {
     Tree function(parsed(c.formula));
     set_x(c.x0);
-    for (int degree = 0; degree <= kLiteralDegrees; ++degree) {
-      parse_error = 0;
-      bool ok_literal = true;
-      Tree literal(literal_taylor_polynomial(function.get(), static_cast<uint8_t>(degree),
-                                             ok_literal));
-      const int32_t error_literal = parse_error;
-      parse_error = 0;
-      bool ok_shared = true;
+    const auto subtrees_made = [&](int degree) {
+      bool ok = true;
       symbolic::TaylorStats stats;
-      Tree shared(symbolic::taylor_polynomial_shared(
-          function.get(), static_cast<uint8_t>(degree), ok_shared, &stats));
-      EXPECT_EQ(ok_shared, ok_literal) << c.formula << " degree " << degree;
-      EXPECT_EQ(parse_error, error_literal) << c.formula << " degree " << degree;
-      EXPECT_TRUE(identical_trees(shared.get(), literal.get()))
-          << c.formula << " degree " << degree << "\n  shared  " << shared.shape()
-          << "\n  literal " << literal.shape();
-    }
+      EXPECT_EQ(symbolic::taylor_polynomial_shared(function.get(), static_cast<uint8_t>(degree),
+                                                   ok, &stats),
+                nullptr);
+      EXPECT_FALSE(ok) << c.formula;
+      return stats.distinct_subtrees;
+    };
+    EXPECT_EQ(subtrees_made(10), subtrees_made(c.undefined_degree)) << c.formula;
   }
 }
 
