@@ -1,5 +1,7 @@
 #include "objekty.h"
 
+#include <vector>
+
 namespace {
 
 int64_t nodes_alive = 0;
@@ -45,54 +47,107 @@ Tprvek* create_node(int32_t kind, double value) {
 
 TNodeRef new_node(int32_t kind, double value) { return make_cell(create_node(kind, value)); }
 
-void free_tree(TNodeRef& tree) {
-  if (tree == nullptr) return;
-  Tprvek* node = tree->node;
-  if (node == nullptr) {  // an emptied cell: nothing left to free
-    tree = nullptr;
-    return;
-  }
+// The walkers below keep their pending work in a vector of their own instead of recursing, so
+// that no tree, however deep a chain of derivatives has made it, can exhaust the stack.
+
+namespace {
+
+// Frees the node of this cell and the cell, after queueing the operands it owns.
+void free_one_node(TNodeRef cell, std::vector<TNodeRef>& pending) {
+  Tprvek* node = cell->node;
+  if (node == nullptr) return;  // an emptied cell: nothing left to free
   const int32_t kind = node->kind;
-  if (is_shared_leaf_kind(kind)) {
-    tree = nullptr;
-    return;
-  }
+  if (is_shared_leaf_kind(kind)) return;
   if (is_binary_kind(kind)) {
-    free_tree(node->left);
-    free_tree(node->right);
+    if (node->right != nullptr) pending.push_back(node->right);
+    if (node->left != nullptr) pending.push_back(node->left);
   } else if (is_function_kind(kind)) {
-    free_tree(node->left);
+    if (node->left != nullptr) pending.push_back(node->left);
   }
   // The cell is reclaimed together with its node: nothing reads an emptied cell afterwards.
   release_node(node);
-  release_cell(tree);
-  tree = nullptr;
+  release_cell(cell);
 }
 
-TNodeRef copy_tree(TNodeRef tree) {
-  const Tprvek* node = tree->node;
+}  // namespace
+
+void free_tree(TNodeRef& tree) {
+  if (tree == nullptr) return;
+  thread_local std::vector<TNodeRef> pending;  // kept for the next call: most trees are small
+  const size_t bottom = pending.size();
+  pending.push_back(tree);
+  tree = nullptr;
+  while (pending.size() > bottom) {
+    const TNodeRef cell = pending.back();
+    pending.pop_back();
+    free_one_node(cell, pending);
+  }
+}
+
+namespace {
+
+// The copy of one node: a shared leaf's own cell, or a fresh node whose operands are still to
+// be copied into its links.
+TNodeRef copy_of_node(const Tprvek* node) {
   const int32_t kind = node->kind;
   if (kind >= kFirstParameter && kind <= kLastParameter) return parameter_slot(kind);
   if (kind == kVariableX) return x_node;
-  TNodeRef copy = new_node(kind, node->value);
-  if (is_binary_kind(kind)) {
-    copy->node->left = copy_tree(node->left);
-    copy->node->right = copy_tree(node->right);
-  } else if (is_function_kind(kind)) {
-    copy->node->left = copy_tree(node->left);
+  return new_node(kind, node->value);
+}
+
+}  // namespace
+
+// Nodes are made in the order of the recursive definition: a node, then the copy of its left
+// operand, then that of its right one.
+TNodeRef copy_tree(TNodeRef tree) {
+  struct Pending {
+    const Tprvek* source;
+    TNodeRef* target;
+  };
+  TNodeRef copy = nullptr;
+  thread_local std::vector<Pending> pending;
+  const size_t bottom = pending.size();
+  pending.push_back({tree->node, &copy});
+  while (pending.size() > bottom) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const TNodeRef made = copy_of_node(next.source);
+    *next.target = made;
+    const int32_t kind = next.source->kind;
+    if (is_leaf_kind(kind)) continue;
+    if (is_binary_kind(kind)) {
+      pending.push_back({next.source->right->node, &made->node->right});
+      pending.push_back({next.source->left->node, &made->node->left});
+    } else if (is_function_kind(kind)) {
+      pending.push_back({next.source->left->node, &made->node->left});
+    }
   }
   return copy;
 }
 
 namespace {
 
+// Depth first, the left operand before the right one, stopping at the first hit.
 template <typename IsHit>
 bool find_leaf(TNodeRef tree, IsHit is_hit) {
-  const Tprvek* node = tree->node;
-  const int32_t kind = node->kind;
-  if (is_function_kind(kind)) return find_leaf(node->left, is_hit);
-  if (is_binary_kind(kind)) return find_leaf(node->left, is_hit) || find_leaf(node->right, is_hit);
-  if (is_leaf_kind(kind)) return is_hit(kind);
+  const Tprvek* root = tree->node;
+  if (is_leaf_kind(root->kind)) return is_hit(root->kind);
+  thread_local std::vector<const Tprvek*> pending;
+  pending.clear();
+  pending.push_back(root);
+  while (!pending.empty()) {
+    const Tprvek* node = pending.back();
+    pending.pop_back();
+    const int32_t kind = node->kind;
+    if (is_function_kind(kind)) {
+      pending.push_back(node->left->node);
+    } else if (is_binary_kind(kind)) {
+      pending.push_back(node->right->node);
+      pending.push_back(node->left->node);
+    } else if (is_leaf_kind(kind) && is_hit(kind)) {
+      return true;
+    }
+  }
   return false;
 }
 
