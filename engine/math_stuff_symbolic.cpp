@@ -6,6 +6,7 @@
 #include "math_stuff.h"
 #include "symbolic_dag.h"
 #include "symbolic_rules.h"
+#include "variable_index.h"
 
 namespace {
 
@@ -78,30 +79,29 @@ void fold_whole(TNodeRef tree) {
   if (ok) turn_into_number(tree, value);
 }
 
-// Folding only turns parts without a variable into numbers and frees what was below them, so
-// the answers of the memo stay true for every node that is still asked about.
-void fold_inside(TNodeRef tree, TLeafMemo& holds_variable);
+// Each subtree is known by its number in the index of the tree that is being folded.
+void fold_inside(TNodeRef tree, size_t number, const TVariableIndex& index);
 
-void fold_operand(TNodeRef tree, TLeafMemo& holds_variable) {
-  switch (symbolic::fold_step(holds_variable.holds(tree), tree->node->kind)) {
+void fold_operand(TNodeRef tree, size_t number, const TVariableIndex& index) {
+  switch (symbolic::fold_step(index.holds_variable(number), tree->node->kind)) {
     case symbolic::FoldStep::fold_whole:
       fold_whole(tree);
       break;
     case symbolic::FoldStep::fold_inside:
-      fold_inside(tree, holds_variable);
+      fold_inside(tree, number, index);
       break;
     case symbolic::FoldStep::leave:
       break;
   }
 }
 
-void fold_inside(TNodeRef tree, TLeafMemo& holds_variable) {
+void fold_inside(TNodeRef tree, size_t number, const TVariableIndex& index) {
   Tprvek* node = tree->node;
   if (is_binary_kind(node->kind)) {
-    fold_operand(node->right, holds_variable);  // the right operand first
-    fold_operand(node->left, holds_variable);
+    fold_operand(node->right, index.right_operand(number), index);  // the right operand first
+    fold_operand(node->left, index.left_operand(number, node->kind), index);
   } else if (is_function_kind(node->kind)) {
-    fold_operand(node->left, holds_variable);
+    fold_operand(node->left, index.left_operand(number, node->kind), index);
   }
 }
 
@@ -164,10 +164,9 @@ TNodeRef derive(TNodeRef tree) {
 }
 
 void simplify(TNodeRef& tree) {
-  walk(tree, [&] {
-    // fold_constants where it holds a variable, fold_node elsewhere
-    TLeafMemo holds_variable(TLeafMemo::Search::variable);
-    fold_operand(tree, holds_variable);
+  const TVariableIndex index(tree);
+  run_with_stack_for_depth(index.depth(), [&] {
+    fold_operand(tree, 0, index);  // fold_constants where it holds a variable, fold_node elsewhere
     identities_from(tree);
   });
 }
@@ -177,10 +176,8 @@ void fold_node(TNodeRef tree) {
 }
 
 void fold_constants(TNodeRef tree) {
-  walk(tree, [&] {
-    TLeafMemo holds_variable(TLeafMemo::Search::variable);
-    fold_inside(tree, holds_variable);
-  });
+  const TVariableIndex index(tree);
+  run_with_stack_for_depth(index.depth(), [&] { fold_inside(tree, 0, index); });
 }
 
 void apply_identities(TNodeRef& tree) {
