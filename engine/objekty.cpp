@@ -7,19 +7,18 @@ namespace {
 int64_t nodes_alive = 0;
 int64_t cells_alive = 0;
 
-TNodeRef make_cell(Tprvek* node) {
-  ++cells_alive;
-  return new TNodeCell{node};
-}
+// A node made by new_node shares one heap block with its cell: no cell ever takes another node,
+// and both go together (free_tree, release_shared_leaf). One allocation instead of two, and a
+// walker that goes from a cell to its node finds it beside the cell.
+struct TNodeBlock {
+  TNodeCell cell;
+  Tprvek node;
+};
 
-void release_cell(TNodeRef cell) {
-  --cells_alive;
-  delete cell;
-}
-
-void release_node(Tprvek* node) {
+void release_block(TNodeRef cell) {
   --nodes_alive;
-  delete node;
+  --cells_alive;
+  delete reinterpret_cast<TNodeBlock*>(cell);  // the cell is the block's first member
 }
 
 class SilentHost final : public TEngineHost {
@@ -45,7 +44,13 @@ Tprvek* create_node(int32_t kind, double value) {
   return new Tprvek{kind, value, nullptr, nullptr};
 }
 
-TNodeRef new_node(int32_t kind, double value) { return make_cell(create_node(kind, value)); }
+TNodeRef new_node(int32_t kind, double value) {
+  ++nodes_alive;
+  ++cells_alive;
+  auto* block = new TNodeBlock{TNodeCell{nullptr}, Tprvek{kind, value, nullptr, nullptr}};
+  block->cell.node = &block->node;
+  return &block->cell;
+}
 
 // The walkers below keep their pending work in a vector of their own instead of recursing, so
 // that no tree, however deep a chain of derivatives has made it, can exhaust the stack.
@@ -65,8 +70,7 @@ void free_one_node(TNodeRef cell, std::vector<TNodeRef>& pending) {
     if (node->left != nullptr) pending.push_back(node->left);
   }
   // The cell is reclaimed together with its node: nothing reads an emptied cell afterwards.
-  release_node(node);
-  release_cell(cell);
+  release_block(cell);
 }
 
 }  // namespace
@@ -163,8 +167,7 @@ bool has_x(TNodeRef tree) {
 
 void release_shared_leaf(TNodeRef& cell) {
   if (cell == nullptr) return;
-  if (cell->node != nullptr) release_node(cell->node);
-  release_cell(cell);
+  release_block(cell);
   cell = nullptr;
 }
 
@@ -268,7 +271,7 @@ void create_calculation_state(int32_t screen_dpi) {
   last_parsed = nullptr;
   output_queue = new Tzas;
   operator_stack = new Tzas;
-  x_node = make_cell(create_node(kVariableX, 0.0));
+  x_node = new_node(kVariableX, 0.0);
   scale = Tjednotka{};
   scale.set_dpi(screen_dpi);
   scale.set_unit_length(1.0);
