@@ -6,7 +6,8 @@
 // Each press is timed whole (the click: derive, simplify, text, message line, redraw) and then
 // the events it leaves (the repaint of the windows). Before the press the same engine steps are
 // run once on the same tree and thrown away, and the line is appended to a scratch message box of
-// the same size, to show where the time goes; the redraw is what the press costs beyond them.
+// the same size and painted, to show where the time goes; the column "redraw" is what the press
+// costs beyond them. "nodes" is what the press leaves alive, "peak MB" the process's peak so far.
 //
 //   bench_derive_command [presses] [--presses-only] [--redraw-again]
 //     --presses-only  no step replicas: the peak memory is the presses' own
