@@ -108,6 +108,7 @@ TNodeRef copy_tree(TNodeRef tree) {
     const Tprvek* source;
     TNodeRef* target;
   };
+  if (is_leaf_kind(tree->node->kind)) return copy_of_node(tree->node);
   TNodeRef copy = nullptr;
   thread_local std::vector<Pending> pending;
   const size_t bottom = pending.size();
