@@ -2,14 +2,17 @@
 // The rules themselves are in symbolic_rules.h; the Taylor polynomial works on shared
 // subtrees (symbolic_dag.h).
 #include "deep_stack.h"
+#include "leaf_memo.h"
 #include "math_stuff.h"
 #include "symbolic_dag.h"
 #include "symbolic_rules.h"
+#include "variable_index.h"
 
 namespace {
 
 // The rule tables' context on plain trees: every new node is made with new_node, operands are
-// copied with copy_tree, so no node is referenced twice.
+// copied with copy_tree, so no node is referenced twice. Whether an operand holds x is answered
+// once per node for the whole derivative (nothing is freed while it is built).
 class PlainBuild {
  public:
   using Ref = TNodeRef;
@@ -18,7 +21,7 @@ class PlainBuild {
   double value(Ref t) const { return t->node->value; }
   Ref left(Ref t) const { return t->node->left; }
   Ref right(Ref t) const { return t->node->right; }
-  bool has_x(Ref t) const { return ::has_x(t); }
+  bool has_x(Ref t) { return holds_x_.holds(t); }
 
   Ref number(double c) { return new_node(kNumber, c); }
   Ref op(int32_t kind, Ref a, Ref b) {
@@ -34,6 +37,20 @@ class PlainBuild {
     parse_error = 5;
     return number(0);
   }
+
+ private:
+  TLeafMemo holds_x_{TLeafMemo::Search::x};
+};
+
+// A read-only view of plain trees for the identity rules.
+class PlainView {
+ public:
+  using Ref = TNodeRef;
+
+  int32_t kind(Ref t) const { return t->node->kind; }
+  double value(Ref t) const { return t->node->value; }
+  Ref left(Ref t) const { return t->node->left; }
+  Ref right(Ref t) const { return t->node->right; }
 };
 
 // ---- changing a tree in place ----------------------------------------------------------------
@@ -62,34 +79,35 @@ void fold_whole(TNodeRef tree) {
   if (ok) turn_into_number(tree, value);
 }
 
-void fold_inside(TNodeRef tree);
+// Each subtree is known by its number in the index of the tree that is being folded.
+void fold_inside(TNodeRef tree, size_t number, const TVariableIndex& index);
 
-void fold_operand(TNodeRef tree) {
-  switch (symbolic::fold_step(has_variable(tree), tree->node->kind)) {
+void fold_operand(TNodeRef tree, size_t number, const TVariableIndex& index) {
+  switch (symbolic::fold_step(index.holds_variable(number), tree->node->kind)) {
     case symbolic::FoldStep::fold_whole:
       fold_whole(tree);
       break;
     case symbolic::FoldStep::fold_inside:
-      fold_inside(tree);
+      fold_inside(tree, number, index);
       break;
     case symbolic::FoldStep::leave:
       break;
   }
 }
 
-void fold_inside(TNodeRef tree) {
+void fold_inside(TNodeRef tree, size_t number, const TVariableIndex& index) {
   Tprvek* node = tree->node;
   if (is_binary_kind(node->kind)) {
-    fold_operand(node->right);  // the right operand first
-    fold_operand(node->left);
+    fold_operand(node->right, index.right_operand(number), index);  // the right operand first
+    fold_operand(node->left, index.left_operand(number, node->kind), index);
   } else if (is_function_kind(node->kind)) {
-    fold_operand(node->left);
+    fold_operand(node->left, index.left_operand(number, node->kind), index);
   }
 }
 
 void identities_from(TNodeRef& tree) {
   using symbolic::IdentityStep;
-  const PlainBuild view;
+  const PlainView view;
   for (;;) {  // "continue at" an operand: the rules again on what now stands here
     Tprvek* node = tree->node;
     switch (symbolic::identity_step(view, tree)) {
@@ -146,8 +164,9 @@ TNodeRef derive(TNodeRef tree) {
 }
 
 void simplify(TNodeRef& tree) {
-  walk(tree, [&] {
-    fold_operand(tree);  // fold_constants where it holds a variable, fold_node elsewhere
+  const TVariableIndex index(tree);
+  run_with_stack_for_depth(index.depth(), [&] {
+    fold_operand(tree, 0, index);  // fold_constants where it holds a variable, fold_node elsewhere
     identities_from(tree);
   });
 }
@@ -157,7 +176,8 @@ void fold_node(TNodeRef tree) {
 }
 
 void fold_constants(TNodeRef tree) {
-  walk(tree, [&] { fold_inside(tree); });
+  const TVariableIndex index(tree);
+  run_with_stack_for_depth(index.depth(), [&] { fold_inside(tree, 0, index); });
 }
 
 void apply_identities(TNodeRef& tree) {

@@ -1,23 +1,24 @@
 #include "objekty.h"
 
+#include <vector>
+
 namespace {
 
 int64_t nodes_alive = 0;
 int64_t cells_alive = 0;
 
-TNodeRef make_cell(Tprvek* node) {
-  ++cells_alive;
-  return new TNodeCell{node};
-}
+// A node made by new_node shares one heap block with its cell: no cell ever takes another node,
+// and both go together (free_tree, release_shared_leaf). One allocation instead of two, and a
+// walker that goes from a cell to its node finds it beside the cell.
+struct TNodeBlock {
+  TNodeCell cell;
+  Tprvek node;
+};
 
-void release_cell(TNodeRef cell) {
-  --cells_alive;
-  delete cell;
-}
-
-void release_node(Tprvek* node) {
+void release_block(TNodeRef cell) {
   --nodes_alive;
-  delete node;
+  --cells_alive;
+  delete reinterpret_cast<TNodeBlock*>(cell);  // the cell is the block's first member
 }
 
 class SilentHost final : public TEngineHost {
@@ -43,56 +44,115 @@ Tprvek* create_node(int32_t kind, double value) {
   return new Tprvek{kind, value, nullptr, nullptr};
 }
 
-TNodeRef new_node(int32_t kind, double value) { return make_cell(create_node(kind, value)); }
+TNodeRef new_node(int32_t kind, double value) {
+  ++nodes_alive;
+  ++cells_alive;
+  auto* block = new TNodeBlock{TNodeCell{nullptr}, Tprvek{kind, value, nullptr, nullptr}};
+  block->cell.node = &block->node;
+  return &block->cell;
+}
+
+// The walkers below keep their pending work in a vector of their own instead of recursing, so
+// that no tree, however deep a chain of derivatives has made it, can exhaust the stack.
+
+namespace {
+
+// Frees the node of this cell and the cell, after queueing the operands it owns.
+void free_one_node(TNodeRef cell, std::vector<TNodeRef>& pending) {
+  Tprvek* node = cell->node;
+  if (node == nullptr) return;  // an emptied cell: nothing left to free
+  const int32_t kind = node->kind;
+  if (is_shared_leaf_kind(kind)) return;
+  if (is_binary_kind(kind)) {
+    if (node->right != nullptr) pending.push_back(node->right);
+    if (node->left != nullptr) pending.push_back(node->left);
+  } else if (is_function_kind(kind)) {
+    if (node->left != nullptr) pending.push_back(node->left);
+  }
+  // The cell is reclaimed together with its node: nothing reads an emptied cell afterwards.
+  release_block(cell);
+}
+
+}  // namespace
 
 void free_tree(TNodeRef& tree) {
   if (tree == nullptr) return;
-  Tprvek* node = tree->node;
-  if (node == nullptr) {  // an emptied cell: nothing left to free
-    tree = nullptr;
-    return;
-  }
-  const int32_t kind = node->kind;
-  if (is_shared_leaf_kind(kind)) {
-    tree = nullptr;
-    return;
-  }
-  if (is_binary_kind(kind)) {
-    free_tree(node->left);
-    free_tree(node->right);
-  } else if (is_function_kind(kind)) {
-    free_tree(node->left);
-  }
-  // The cell is reclaimed together with its node: nothing reads an emptied cell afterwards.
-  release_node(node);
-  release_cell(tree);
+  thread_local std::vector<TNodeRef> pending;  // kept for the next call: most trees are small
+  const size_t bottom = pending.size();
+  pending.push_back(tree);
   tree = nullptr;
+  while (pending.size() > bottom) {
+    const TNodeRef cell = pending.back();
+    pending.pop_back();
+    free_one_node(cell, pending);
+  }
 }
 
-TNodeRef copy_tree(TNodeRef tree) {
-  const Tprvek* node = tree->node;
+namespace {
+
+// The copy of one node: a shared leaf's own cell, or a fresh node whose operands are still to
+// be copied into its links.
+TNodeRef copy_of_node(const Tprvek* node) {
   const int32_t kind = node->kind;
   if (kind >= kFirstParameter && kind <= kLastParameter) return parameter_slot(kind);
   if (kind == kVariableX) return x_node;
-  TNodeRef copy = new_node(kind, node->value);
-  if (is_binary_kind(kind)) {
-    copy->node->left = copy_tree(node->left);
-    copy->node->right = copy_tree(node->right);
-  } else if (is_function_kind(kind)) {
-    copy->node->left = copy_tree(node->left);
+  return new_node(kind, node->value);
+}
+
+}  // namespace
+
+// Nodes are made in the order of the recursive definition: a node, then the copy of its left
+// operand, then that of its right one.
+TNodeRef copy_tree(TNodeRef tree) {
+  struct Pending {
+    const Tprvek* source;
+    TNodeRef* target;
+  };
+  if (is_leaf_kind(tree->node->kind)) return copy_of_node(tree->node);
+  TNodeRef copy = nullptr;
+  thread_local std::vector<Pending> pending;
+  const size_t bottom = pending.size();
+  pending.push_back({tree->node, &copy});
+  while (pending.size() > bottom) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const TNodeRef made = copy_of_node(next.source);
+    *next.target = made;
+    const int32_t kind = next.source->kind;
+    if (is_leaf_kind(kind)) continue;
+    if (is_binary_kind(kind)) {
+      pending.push_back({next.source->right->node, &made->node->right});
+      pending.push_back({next.source->left->node, &made->node->left});
+    } else if (is_function_kind(kind)) {
+      pending.push_back({next.source->left->node, &made->node->left});
+    }
   }
   return copy;
 }
 
 namespace {
 
+// Depth first, the left operand before the right one, stopping at the first hit.
 template <typename IsHit>
 bool find_leaf(TNodeRef tree, IsHit is_hit) {
-  const Tprvek* node = tree->node;
-  const int32_t kind = node->kind;
-  if (is_function_kind(kind)) return find_leaf(node->left, is_hit);
-  if (is_binary_kind(kind)) return find_leaf(node->left, is_hit) || find_leaf(node->right, is_hit);
-  if (is_leaf_kind(kind)) return is_hit(kind);
+  const Tprvek* root = tree->node;
+  if (is_leaf_kind(root->kind)) return is_hit(root->kind);
+  thread_local std::vector<const Tprvek*> pending;
+  pending.clear();
+  pending.push_back(root);
+  while (!pending.empty()) {
+    const Tprvek* node = pending.back();
+    pending.pop_back();
+    const int32_t kind = node->kind;
+    if (is_function_kind(kind)) {
+      pending.push_back(node->left->node);
+    } else if (is_binary_kind(kind)) {
+      pending.push_back(node->right->node);
+      pending.push_back(node->left->node);
+    } else if (is_leaf_kind(kind) && is_hit(kind)) {
+      return true;
+    }
+  }
   return false;
 }
 
@@ -108,8 +168,7 @@ bool has_x(TNodeRef tree) {
 
 void release_shared_leaf(TNodeRef& cell) {
   if (cell == nullptr) return;
-  if (cell->node != nullptr) release_node(cell->node);
-  release_cell(cell);
+  release_block(cell);
   cell = nullptr;
 }
 
@@ -213,7 +272,7 @@ void create_calculation_state(int32_t screen_dpi) {
   last_parsed = nullptr;
   output_queue = new Tzas;
   operator_stack = new Tzas;
-  x_node = make_cell(create_node(kVariableX, 0.0));
+  x_node = new_node(kVariableX, 0.0);
   scale = Tjednotka{};
   scale.set_dpi(screen_dpi);
   scale.set_unit_length(1.0);

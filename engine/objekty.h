@@ -70,10 +70,12 @@ struct Tprvek {
   TNodeRef right = nullptr;
 };
 
-// The constructor of a node: kind and value, no operands. Used for the node of x.
+// The constructor of a node: kind and value, no operands, and no cell. Every node the engine
+// hands out, the node of x included, is made with new_node instead.
 Tprvek* create_node(int32_t kind, double value);
 
-// A fresh cell holding a fresh node of this kind and value with no operands.
+// A fresh cell holding a fresh node of this kind and value with no operands. The two are one
+// heap block and are freed together (free_tree, release_shared_leaf).
 TNodeRef new_node(int32_t kind, double value);
 
 // Frees the tree (never a shared leaf) and sets the caller's variable to nil. Accepts nil.

@@ -2,6 +2,8 @@
 #include "vystup.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <utility>
@@ -54,59 +56,103 @@ bool is_negation_form(const Tprvek* node) {
 // nested formula) is written on a stack of its own.
 constexpr int32_t kLevelsOnCallerStack = 2 * kMaxTreeDepth;
 
-void append_operand(std::string& out, TNodeRef operand, int32_t parent_kind, bool right_side,
-                    int32_t levels_left);
+// The texts of the numbers written so far in one formula, by the bits of their value: a large
+// derivative holds the same few numbers again and again.
+class NumberTexts {
+ public:
+  const std::string& text_of(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kIndexBits)];
+    if (!entry.filled || entry.bits != bits) {
+      entry.text = number_text(value);
+      entry.bits = bits;
+      entry.filled = true;
+    }
+    return entry.text;
+  }
 
-// Appends the text of the tree whose root is this node, before the brackets that its parent
-// asks for. Everything is appended to one string, so even a large tree is written in time in
+ private:
+  static constexpr int kIndexBits = 6;
+  struct Entry {
+    uint64_t bits = 0;
+    bool filled = false;
+    std::string text;
+  };
+  std::array<Entry, size_t{1} << kIndexBits> entries_;
+};
+
+// Appends the text form of a tree to one string, so even a large tree is written in time in
 // proportion to its text.
-void append_bare_text(std::string& out, const Tprvek* node, int32_t levels_left) {
-  const int32_t k = node->kind;
-  if (k >= 0 && k <= 100) {
-    out += symbol_of(node);
-  } else if (k == kMinus && is_negation_form(node)) {
-    out += "-(";
-    append_operand(out, node->right, k, false, levels_left);
-    out += ')';
-  } else if (is_binary_kind(k)) {
-    append_operand(out, node->left, k, false, levels_left);
-    out += ' ';
-    out += symbol_of(node);
-    out += ' ';
-    append_operand(out, node->right, k, true, levels_left);
-  } else if (is_function_kind(k)) {
-    out += symbol_of(node);
-    out += '(';
-    append_operand(out, node->left, k, false, levels_left);
-    out += ')';
-  }
-}
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {}
 
-void append_tree(std::string& out, const Tprvek* node, int32_t parent_kind, bool right_side,
-                 int32_t levels_left) {
-  if (levels_left == 0) {
-    TNodeCell cell{const_cast<Tprvek*>(node)};
-    const int64_t depth = tree_depth(&cell);
-    run_with_stack_for_depth(depth, [&] {
-      append_tree(out, node, parent_kind, right_side,
-                  static_cast<int32_t>(std::min<int64_t>(depth, INT32_MAX)));
-    });
-    return;
+  void append_tree(const Tprvek* node, int32_t parent_kind, bool right_side,
+                   int32_t levels_left) {
+    if (levels_left == 0) {
+      TNodeCell cell{const_cast<Tprvek*>(node)};
+      const int64_t depth = tree_depth(&cell);
+      run_with_stack_for_depth(depth, [&] {
+        append_tree(node, parent_kind, right_side,
+                    static_cast<int32_t>(std::min<int64_t>(depth, INT32_MAX)));
+      });
+      return;
+    }
+    --levels_left;
+    const bool bracketed = needs_brackets(parent_kind, node->kind) ||
+                           (right_side && right_operand_needs_brackets(parent_kind, node));
+    if (bracketed) out_ += '(';
+    append_bare_text(node, levels_left);
+    if (bracketed) out_ += ')';
   }
-  --levels_left;
-  const bool bracketed = needs_brackets(parent_kind, node->kind) ||
-                         (right_side && right_operand_needs_brackets(parent_kind, node));
-  if (bracketed) out += '(';
-  append_bare_text(out, node, levels_left);
-  if (bracketed) out += ')';
-}
 
-// A missing operand (no tree the engine builds has one) is empty text.
-void append_operand(std::string& out, TNodeRef operand, int32_t parent_kind, bool right_side,
-                    int32_t levels_left) {
-  if (operand != nullptr && operand->node != nullptr)
-    append_tree(out, operand->node, parent_kind, right_side, levels_left);
-}
+ private:
+  void append_symbol(const Tprvek* node) {
+    const int32_t k = node->kind;
+    if (k == kNumber) {
+      out_ += numbers_.text_of(node->value);
+    } else if (k >= kPlus && k <= kPower) {
+      out_ += "+-*/^"[k - kPlus];
+    } else if (k >= kSin && k <= kSgn) {
+      out_ += function_word(k);
+    } else {
+      out_ += symbol_of(node);
+    }
+  }
+
+  // The text of the tree whose root is this node, before the brackets that its parent asks for.
+  void append_bare_text(const Tprvek* node, int32_t levels_left) {
+    const int32_t k = node->kind;
+    if (k >= 0 && k <= 100) {
+      append_symbol(node);
+    } else if (k == kMinus && is_negation_form(node)) {
+      out_ += "-(";
+      append_operand(node->right, k, false, levels_left);
+      out_ += ')';
+    } else if (is_binary_kind(k)) {
+      append_operand(node->left, k, false, levels_left);
+      out_ += ' ';
+      append_symbol(node);
+      out_ += ' ';
+      append_operand(node->right, k, true, levels_left);
+    } else if (is_function_kind(k)) {
+      append_symbol(node);
+      out_ += '(';
+      append_operand(node->left, k, false, levels_left);
+      out_ += ')';
+    }
+  }
+
+  // A missing operand (no tree the engine builds has one) is empty text.
+  void append_operand(TNodeRef operand, int32_t parent_kind, bool right_side,
+                      int32_t levels_left) {
+    if (operand != nullptr && operand->node != nullptr)
+      append_tree(operand->node, parent_kind, right_side, levels_left);
+  }
+
+  std::string& out_;
+  NumberTexts numbers_;
+};
 
 }  // namespace
 
@@ -133,7 +179,7 @@ bool right_operand_needs_brackets(int32_t parent_kind, const Tprvek* right) {
 void formula_text(TNodeRef tree, int32_t parent_kind, std::string& text) {
   if (tree == nullptr || tree->node == nullptr) return;
   std::string written;
-  append_tree(written, tree->node, parent_kind, false, kLevelsOnCallerStack);
+  TextWriter(written).append_tree(tree->node, parent_kind, false, kLevelsOnCallerStack);
   text = std::move(written);
 }
 

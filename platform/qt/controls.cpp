@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <limits>
 
 #include "dialogs.h"
@@ -93,17 +94,26 @@ TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
   setLineWrapMode(QTextEdit::NoWrap);
 }
 
+// The new line is inserted in one edit, so the document lays it out once, when the edit ends,
+// and that layout keeps its glyphs until the box has next been painted: placing the box's cursor
+// at the end of the line and scrolling to it then measure those glyphs instead of shaping the
+// whole line again, which on a line of megabytes costs a second each.
 void TMessageBox::add_line(const QString& line) {
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
   format.setForeground(to_qcolor(color_));
+  cursor.beginEditBlock();
   if (line_count_ > 0) cursor.insertBlock();
   cursor.setBlockCharFormat(format);
   cursor.insertText(line, format);
+  cursor.block().layout()->setCacheEnabled(true);
+  cursor.endEditBlock();
   ++line_count_;
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
+  // The next paint draws from the kept glyphs and then lets them go.
+  cursor.block().layout()->setCacheEnabled(false);
 }
 
 void TMessageBox::clear_lines() {

@@ -4,12 +4,18 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <initializer_list>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,6 +180,69 @@ TEST_F(ControlLayer, MessageBoxAppendsEachLineInTheCurrentColour) {
   EXPECT_EQ(box.lines(), QStringList({QString::fromUtf8("> chyba při zpracování"), "", "> ok"}));
   EXPECT_EQ(box.line_color(0), clRed);
   EXPECT_EQ(box.line_color(2), clBlack);
+}
+
+// A rich-edit box that appends each line as the message box did before long lines were laid
+// out only once: what the message box shows must be exactly what this shows.
+class LiteralMessageBox : public QTextEdit {
+ public:
+  LiteralMessageBox() {
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLineWrapMode(QTextEdit::NoWrap);
+  }
+  void add_line(const QString& line, const QColor& colour) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    if (lines_ > 0) cursor.insertBlock();
+    cursor.setBlockCharFormat(format);
+    cursor.insertText(line, format);
+    ++lines_;
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+  }
+
+ private:
+  int lines_ = 0;
+};
+
+TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
+  QString long_line = QStringLiteral("> (f1(x))dx= \"");
+  while (long_line.size() < 200'000) long_line += QStringLiteral("cos(x) * (x ^ 2 - 1) + ");
+  const std::vector<std::pair<QString, TColor>> lines = {
+      {"error_box", clBlack},
+      {QString::fromUtf8("> chyba v zadání vzorce"), clRed},
+      {long_line, clBlack},
+      {"> f1(x)(-1) neni definovan ", clBlack},
+      {long_line.left(150'000) + "\"", clBlack},
+  };
+  TMessageBox box;
+  LiteralMessageBox literal;
+  for (QTextEdit* edit : std::initializer_list<QTextEdit*>{&box, &literal}) {
+    edit->resize(640, 70);
+    edit->show();
+  }
+  QApplication::processEvents();
+  for (const auto& [line, colour] : lines) {
+    box.set_color(colour);
+    box.add_line(line);
+    literal.add_line(line, to_qcolor(colour));
+    QApplication::processEvents();
+    const std::string what = std::to_string(box.line_count()) + " lines";
+    EXPECT_EQ(box.horizontalScrollBar()->value(), literal.horizontalScrollBar()->value()) << what;
+    EXPECT_EQ(box.verticalScrollBar()->value(), literal.verticalScrollBar()->value()) << what;
+    EXPECT_EQ(box.textCursor().position(), literal.textCursor().position()) << what;
+    EXPECT_TRUE(box.grab().toImage() == literal.grab().toImage()) << what;
+  }
+  EXPECT_EQ(box.line_count(), 5);
+  EXPECT_EQ(box.line(4), lines[4].first);
+  EXPECT_EQ(box.line_color(1), clRed);
+  // The newest line is in view, scrolled across to its end.
+  EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect()));
+  EXPECT_GT(box.horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(ControlLayer, ValueListEditorFindsDeletesAndShowsOneEmptyRowWhenItHasNone) {
