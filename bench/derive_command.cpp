@@ -38,55 +38,14 @@
 #include "startup.h"
 #include "timage.h"
 #include "vystup.h"
+#include "window_bench.h"
 #include "zasfce.h"
 
 namespace {
 
+using namespace window_bench;
+
 constexpr const char* kFormula = "x^x*sin(x)/ln(x)";
-
-double seconds_of(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double peak_megabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// An offscreen screen of 1920 x 1109 pixels: the maximised main window's drawing area is then
-// 1920 x 1000 (its height is the window's less the toolbar and 80 pixels).
-void prepare_environment() {
-  const std::string dir = QDir::tempPath().toStdString() + "/ralvex-bench-runtime";
-  QDir().mkpath(QString::fromStdString(dir));
-  QFile::setPermissions(QString::fromStdString(dir),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  const std::string config = dir + "/screen.json";
-  if (FILE* file = std::fopen(config.c_str(), "w")) {
-    std::fputs(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, )"
-               R"("height": 1109, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
-               file);
-    std::fclose(file);
-  }
-  const std::string platform = "offscreen:configfile=" + config;
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-}
-
-void add_function(const char* formula) {
-  Tpridani_fce& dialog = *forms::pridani_fce;
-  dialog.e_vzorec->setText(QString::fromUtf8(formula));
-  dialog.OKBtnClick(dialog.OKBtn);
-  QApplication::processEvents();
-}
-
-void select_newest_entry() {
-  QComboBox* list = forms::funkce_upravy->c_seznam;
-  list->setCurrentIndex(list->count() - 1);
-  forms::funkce_upravy->c_seznamSelect(list);
-}
 
 struct StepTimes {
   double derive = 0;

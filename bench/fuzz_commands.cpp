@@ -1,0 +1,115 @@
+// The large inputs that fuzzing of the engine turned up, each run as a user runs it, through the
+// real windows (offscreen, 1920 x 1000 drawing area): the formula is added through the add
+// dialog's OK, then the newest entry's command is given. Every row is one command end to end:
+// parse or derive or expand, simplify, text form, message line, redraw with the legend, and the
+// events it leaves. Each input starts from "Nový dokument".
+//
+//   bench_fuzz_commands
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <cstdio>
+#include <string>
+
+#include "dorvanka.h"
+#include "forms.h"
+#include "main_ovl.h"
+#include "objekty.h"
+#include "seznam_fci.h"
+#include "startup.h"
+#include "taylor_u.h"
+#include "timage.h"
+#include "window_bench.h"
+
+namespace {
+
+using namespace window_bench;
+
+std::string nest(const std::string& head, int depth, const std::string& core) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += head;
+  text += core;
+  text.append(depth, ')');
+  return text;
+}
+
+std::string product_of_x(int factors) {
+  std::string text = "x";
+  for (int i = 1; i < factors; ++i) text += "*x";
+  return text;
+}
+
+// 538 bytes: a nest of 63 functions and operators with an everyday sum after it.
+std::string soak_formula() {
+  static const char* const kHeads[] = {"sin(", "x*cos(", "ln(x^2+", "e^(x*", "tg(x/", "arctg(x+"};
+  std::string text = "x";
+  for (int i = 62; i >= 0; --i) text = kHeads[i % 6] + text + ")";
+  return text +
+         "+x^x*sin(x)/ln(x)+(x^2+1)/(x-3)+e^sin(x)*ln(x^2+1)+tg(x)^2*cos(2*x)+arctg(x/2)*x^3"
+         "+sin(x)^cos(x)+x+sin(x)^2";
+}
+
+void report(const char* input, const char* command, double seconds) {
+  std::printf("%-34s %-26s %9.4fs %9.1f MB %10lld nodes\n", input, command, seconds,
+              peak_megabytes(), static_cast<long long>(live_node_count()));
+  std::fflush(stdout);
+}
+
+void add(const char* input, const std::string& formula) {
+  forms::Form1->Novdokument1Click(nullptr);
+  QApplication::processEvents();
+  report(input, "add", seconds_of([&] { add_function(formula.c_str()); }));
+}
+
+void derive_newest(const char* input) {
+  select_newest_entry();
+  report(input, "Derivuj", seconds_of([] {
+           forms::funkce_upravy->b_derivace->click();
+           QApplication::processEvents();
+         }));
+}
+
+void taylor_of_newest(const char* input, int degree, const char* point) {
+  select_newest_entry();
+  forms::main->e_bod->setText(QString::fromUtf8(point));
+  forms::Taylor_f->t_taylor->setValue(degree);
+  report(input, "Taylor 10 at 0.5", seconds_of([] {
+           forms::Taylor_f->b_OKClick(forms::Taylor_f->b_OK);
+           QApplication::processEvents();
+         }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepare_environment();
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  start_program();
+  QApplication::processEvents();
+  std::printf("drawing area %d x %d\n", forms::Form1->platno->Width(),
+              forms::Form1->platno->Height());
+
+  add("x*x*...*x, 1000 factors", product_of_x(1000));
+  derive_newest("x*x*...*x, 1000 factors");
+
+  add("sin(sin(...)), 999 deep", nest("sin(", 999, "x"));
+  derive_newest("sin(sin(...)), 999 deep");
+  forms::Form1->Novdokument1Click(nullptr);
+  add("sin(sin(...)), 999 deep", nest("sin(", 999, "x"));
+  taylor_of_newest("sin(sin(...)), 999 deep", 10, "0.5");
+
+  add("tg(tg(...)), 100 deep", nest("tg(", 100, "x"));
+  taylor_of_newest("tg(tg(...)), 100 deep", 10, "0.5");
+
+  add("arcsin(...(x/100)), 998 deep", nest("arcsin(", 998, "x/100"));
+  taylor_of_newest("arcsin(...(x/100)), 998 deep", 10, "0.5");
+
+  add("538-byte formula", soak_formula());
+  derive_newest("538-byte formula");
+  derive_newest("538-byte formula");
+
+  end_program();
+  return 0;
+}
