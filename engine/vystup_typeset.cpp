@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -332,9 +333,11 @@ class Renderer {
   Renderer(TCanvas& canvas, TextMetrics& metrics, const Layout& layout)
       : canvas_(canvas), metrics_(metrics), layout_(layout) {}
 
-  // Draws the tree at (x, y), its operands placed by the sizes given.
-  void Draw(int32_t x, int32_t y, TNodeRef tree, const TFormulaSize operand_sizes[2]) {
-    Place(x, y, tree, layout_.End(), operand_sizes);
+  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of the
+  // operands' own operands end at operands_end.
+  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+            const TFormulaSize operand_sizes[2]) {
+    Place(x, y, tree, operands_end, operand_sizes);
     while (!steps_.empty()) {
       const Step step = steps_.back();
       steps_.pop_back();
@@ -547,5 +550,57 @@ void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t /*parent_kind*/
     layout.Clear();
     for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   }
-  Renderer(canvas, metrics, layout).Draw(x, y, tree, root_operand_sizes);
+  Renderer(canvas, metrics, layout).Draw(x, y, tree, layout.End(), root_operand_sizes);
+}
+
+// ---- measured once, drawn after ----------------------------------------------------------------
+// The whole tree is measured as measure_formula measures it: operands before their node, so the
+// boxes of the root's operands come first, measured from the caller's font as render_formula
+// measures them. Drawing can read them when nothing a measure depends on has changed since:
+// the font (name and height), the text size, and no exponent having left the font at -f
+// (render_formula measures again then).
+struct TTypesetFormula::Measures {
+  explicit Measures(TCanvas& canvas)
+      : metrics(canvas),
+        layout(metrics),
+        font_name(canvas.FontName()),
+        font_height(canvas.FontHeight()),
+        base_text_size(text_size) {}
+
+  bool StillHold(const TCanvas& canvas) const {
+    return font_height_after == font_height && canvas.FontHeight() == font_height &&
+           canvas.FontName() == font_name && text_size == base_text_size;
+  }
+
+  TextMetrics metrics;
+  Layout layout;
+  std::string font_name;
+  int32_t font_height;
+  int32_t font_height_after = 0;
+  int32_t base_text_size;
+};
+
+TTypesetFormula::TTypesetFormula(TNodeRef tree, TCanvas& canvas) : tree_(tree), canvas_(canvas) {
+  if (node_of(tree) == nullptr) return;
+  measures_ = std::make_unique<Measures>(canvas);
+  measures_->layout.Measure(tree);
+  measures_->font_height_after = canvas.FontHeight();
+  size_ = measures_->layout.SizeAt(measures_->layout.End() - 1);
+}
+
+TTypesetFormula::~TTypesetFormula() = default;
+
+void TTypesetFormula::Render(int32_t x, int32_t y) {
+  if (measures_ == nullptr) return;
+  if (!measures_->StillHold(canvas_)) {
+    render_formula(x, y, tree_, 0, canvas_);
+    return;
+  }
+  const Layout& layout = measures_->layout;
+  const int64_t root_operands_end = layout.End() - 1;
+  TFormulaSize root_operand_sizes[2];
+  layout.OperandSizes(measured_operands(node_of(tree_)).count, root_operands_end,
+                      root_operand_sizes);
+  Renderer(canvas_, measures_->metrics, layout)
+      .Draw(x, y, tree_, root_operands_end, root_operand_sizes);
 }
