@@ -248,8 +248,9 @@ void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 bool TPainterCanvas::EllipseMissesPicture(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
   if (!OnPicture()) return false;
   const int64_t margin = std::max(pen_width_, 1) + 2;
+  const QImage& picture = Picture();
   return int64_t{x2} + margin <= 0 || int64_t{y2} + margin <= 0 ||
-         int64_t{x1} - margin >= device_->width() || int64_t{y1} - margin >= device_->height();
+         int64_t{x1} - margin >= picture.width() || int64_t{y1} - margin >= picture.height();
 }
 
 // A picture is painted unclipped and untransformed, so what lies outside it is lost; a
@@ -257,6 +258,10 @@ bool TPainterCanvas::EllipseMissesPicture(int32_t x1, int32_t y1, int32_t x2, in
 bool TPainterCanvas::OnPicture() const {
   return device_ != nullptr && device_->devType() == QInternal::Image;
 }
+
+// The picture's own size is read directly: the device's asks the image through a virtual
+// metric query, once for every text and dot of a legend.
+const QImage& TPainterCanvas::Picture() const { return *static_cast<const QImage*>(device_); }
 
 // ---- text -----------------------------------------------------------------------------------
 void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
@@ -282,7 +287,7 @@ bool TPainterCanvas::TextMissesPicture(int32_t x, int32_t y, const std::string& 
   if (!OnPicture()) return false;
   if (font_height_ == 0) return false;  // the toolkit's default size: no margin known
   const int64_t margin = 2 * int64_t{std::abs(font_height_)} + 2;
-  if (x - margin >= device_->width() || y - margin >= device_->height()) return true;
+  if (x - margin >= Picture().width() || y - margin >= Picture().height()) return true;
   if (x >= 0 && y >= 0) return false;
   const QFontMetrics& metrics = Metrics();
   if (y + int64_t{metrics.height()} + margin <= 0) return true;
