@@ -9,6 +9,7 @@
 // costs time in proportion to its size however deep it is. Both passes keep their own stacks
 // instead of recursing, for trees as deep as repeated derivatives make them.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -121,15 +122,28 @@ class TextMetrics {
   }
 
   // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
-  // its size is kept by kind as well, for the font height it was asked in.
+  // its size is kept by kind as well, for the font height it was asked in; a number's is kept
+  // by its value, whose text it is.
   TFormulaSize LeafSize(const Tprvek* leaf) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize* known = leaf->kind != kNumber ? &by_kind_[leaf->kind] : nullptr;
-    if (known != nullptr && known->known && known->font_height == font_height) return known->size;
+    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind]
+                                            : by_number_[std::bit_cast<uint64_t>(leaf->value)];
+    if (known.known && known.font_height == font_height) return known.size;
     const std::string symbol = symbol_of(leaf);
     const TFormulaSize size{Width(symbol), Height(symbol)};
-    if (known != nullptr) *known = {true, font_height, size};
+    known = {true, font_height, size};
     return size;
+  }
+
+  // The width of the symbol of an operator or function kind (not a number's), kept by kind
+  // for the font height it was asked in.
+  int32_t SymbolWidth(const Tprvek* node) {
+    const int32_t font_height = canvas_.FontHeight();
+    KindSize& known = operator_by_kind_[node->kind];
+    if (known.known && known.font_height == font_height) return known.size.formula_width;
+    const int32_t width = Width(symbol_of(node));
+    known = {true, font_height, {width, 0}};
+    return width;
   }
 
   // An exponent's width at half height. The font height is -f again afterwards; when the width
@@ -172,6 +186,8 @@ class TextMetrics {
   ByFontHeight widths_;
   ByFontHeight heights_;
   KindSize by_kind_[101];  // leaf kinds 0 to 100
+  std::unordered_map<uint64_t, KindSize> by_number_;  // by the value's bits
+  std::unordered_map<int32_t, KindSize> operator_by_kind_;
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -254,7 +270,7 @@ class Layout {
           size.formula_height = u.formula_height;
           break;
         }
-        size.formula_width = l.formula_width + metrics_.Width(symbol_of(node)) + r.formula_width + 6;
+        size.formula_width = l.formula_width + metrics_.SymbolWidth(node) + r.formula_width + 6;
         if (shape == Shape::minus && is_sum_or_difference(node->right)) size.formula_width += 12;
         size.formula_height = std::max(l.formula_height, r.formula_height);
         break;
@@ -278,7 +294,7 @@ class Layout {
         break;
       }
       case Shape::function:
-        size.formula_width = metrics_.Width(symbol_of(node)) + l.formula_width + 3;
+        size.formula_width = metrics_.SymbolWidth(node) + l.formula_width + 3;
         if (argument_needs_brackets(node->left)) size.formula_width += 12;
         size.formula_height = l.formula_height;
         break;
@@ -431,7 +447,7 @@ class Renderer {
     const TFormulaSize& l = sizes[0];
     const TFormulaSize& r = sizes[1];
     const Centring c = centre_operands(l.formula_height, r.formula_height);
-    const int32_t symbol_width = metrics_.Width(symbol_of(node));
+    const int32_t symbol_width = metrics_.SymbolWidth(node);
     const bool bracketed_right = node->kind == kMinus && is_sum_or_difference(node->right);
     const int32_t right_x = x + l.formula_width + symbol_width + 6 + (bracketed_right ? 5 : 0);
     const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
@@ -503,9 +519,8 @@ class Renderer {
   void PlaceFunction(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize& argument,
                      int64_t box) {
     const int32_t f = text_size;
-    const std::string name = symbol_of(node);
-    canvas_.TextOut(x, y + (argument.formula_height - f) / 2 - 1, name);
-    const int32_t name_width = metrics_.Width(name);
+    canvas_.TextOut(x, y + (argument.formula_height - f) / 2 - 1, symbol_of(node));
+    const int32_t name_width = metrics_.SymbolWidth(node);
     if (argument_needs_brackets(node->left)) {
       PushOperand(x + name_width + 8, y, node->left, box);
       PushBrackets(x + name_width + 2, y, argument.formula_width + 8, argument.formula_height);
