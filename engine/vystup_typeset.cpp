@@ -129,10 +129,19 @@ class TextMetrics {
     KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind]
                                             : by_number_[std::bit_cast<uint64_t>(leaf->value)];
     if (known.known && known.font_height == font_height) return known.size;
-    const std::string symbol = symbol_of(leaf);
+    const std::string& symbol = LeafText(leaf);
     const TFormulaSize size{Width(symbol), Height(symbol)};
     known = {true, font_height, size};
     return size;
+  }
+
+  // A leaf's symbol, written once per kind, and per value for a number.
+  const std::string& LeafText(const Tprvek* leaf) {
+    std::string& text = leaf->kind != kNumber
+                            ? leaf_texts_[leaf->kind]
+                            : number_texts_[std::bit_cast<uint64_t>(leaf->value)];
+    if (text.empty()) text = symbol_of(leaf);
+    return text;
   }
 
   // The width of the symbol of an operator or function kind (not a number's), kept by kind
@@ -188,6 +197,8 @@ class TextMetrics {
   KindSize by_kind_[101];  // leaf kinds 0 to 100
   std::unordered_map<uint64_t, KindSize> by_number_;  // by the value's bits
   std::unordered_map<int32_t, KindSize> operator_by_kind_;
+  std::string leaf_texts_[101];  // by leaf kind
+  std::unordered_map<uint64_t, std::string> number_texts_;  // by the value's bits
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -407,7 +418,7 @@ class Renderer {
     int64_t boxes[2] = {0, 0};
     layout_.OperandBoxes(measured_operands(node).count, operands_end, boxes);
     switch (shape_of(node->kind)) {
-      case Shape::leaf: canvas_.TextOut(x, y, symbol_of(node)); break;
+      case Shape::leaf: canvas_.TextOut(x, y, metrics_.LeafText(node)); break;
       case Shape::minus:
         if (is_negation(node)) {
           PlaceNegation(x, y, tree, sizes[0], boxes[0]);
