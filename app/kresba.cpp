@@ -148,10 +148,9 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
 // the next box.
 int32_t draw_legend_box(const Tvyraz& entry, int32_t left, int32_t box_top, TCanvas& surface) {
   const int32_t ts = text_size;
-  TFormulaSize size;
-  measure_formula(entry.tree, 0, surface, size);
-  const int32_t w = size.formula_width;
-  const int32_t h = size.formula_height;
+  TTypesetFormula formula(entry.tree, surface);
+  const int32_t w = formula.Size().formula_width;
+  const int32_t h = formula.Size().formula_height;
   surface.SetBrushColor(clWhite);
   const std::string label = entry.name + " = ";
   const int32_t tw = surface.TextWidth(label);
@@ -160,7 +159,7 @@ int32_t draw_legend_box(const Tvyraz& entry, int32_t left, int32_t box_top, TCan
   surface.Rectangle(left + 10, box_top, left + 25, box_top + h + 10);
   surface.SetBrushColor(clWhite);
   surface.TextOut(left + 30, box_top + 4 + h / 2 - ts / 2, label);
-  render_formula(left + 30 + tw, box_top + 4, entry.tree, 0, surface);
+  formula.Render(left + 30 + tw, box_top + 4);
   return box_top + h + ts;
 }
 

@@ -1,6 +1,7 @@
-// The legend's typesetting of large formulas: measure_formula and then render_formula, as one
-// legend box does, on a 1920 x 1000 picture at text size 20, and on a surface that only
-// answers the measurements (what the typesetting costs without the painting).
+// The legend's typesetting of large formulas: measure_formula and then render_formula, and the
+// formula measured once and drawn after as one legend box does, on a 1920 x 1000 picture at
+// text size 20, and on a surface that only answers the measurements (what the typesetting
+// costs without the painting).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -142,7 +143,9 @@ TNodeRef formula(Formula which) {
   return nullptr;
 }
 
-enum class Way { ours, literal };
+// Measured and then drawn by the two calls, measured once and drawn by the legend's object,
+// or by the literal form.
+enum class Way { ours, measured_once, literal };
 
 void typeset(benchmark::State& state, Formula which, bool on_picture, Way way) {
   ensure_application();
@@ -159,6 +162,10 @@ void typeset(benchmark::State& state, Formula which, bool on_picture, Way way) {
     if (way == Way::ours) {
       measure_formula(tree, 0, canvas, size);
       render_formula(100, 14, tree, 0, canvas);
+    } else if (way == Way::measured_once) {
+      TTypesetFormula measured(tree, canvas);
+      size = measured.Size();
+      measured.Render(100, 14);
     } else {
       literal_typeset::measure_formula(tree, canvas, size);
       literal_typeset::render_formula(100, 14, tree, canvas);
@@ -181,6 +188,10 @@ void typeset(benchmark::State& state, Formula which, bool on_picture, Way way) {
     typeset(state, which, false, Way::ours);                                                     \
   }                                                                                              \
   BENCHMARK(BM_##name##_MeasuresOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);              \
+  void BM_##name##_Picture_MeasuredOnce(benchmark::State& state) {                               \
+    typeset(state, which, true, Way::measured_once);                                             \
+  }                                                                                              \
+  BENCHMARK(BM_##name##_Picture_MeasuredOnce)->Unit(benchmark::kMillisecond)->MinTime(1.0);      \
   void BM_##name##_Picture_Literal(benchmark::State& state) {                                    \
     typeset(state, which, true, Way::literal);                                                   \
   }                                                                                              \

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "canvas.h"
@@ -34,3 +35,28 @@ struct TFormulaSize {
 // the width and height of each text once per call and font height.
 void measure_formula(TNodeRef tree, int32_t parent_kind, TCanvas& canvas, TFormulaSize& size);
 void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t parent_kind, TCanvas& canvas);
+
+// A formula measured once and drawn after, as a legend box needs it: its size first, to draw
+// the box, then the formula in it. Size() is what measure_formula gives and Render draws what
+// render_formula draws, the same calls in the same order; Render asks the canvas for no
+// measure again while the canvas's font and the text size are those the tree was measured in.
+// The tree and the canvas must outlive the object, and the tree must not change meanwhile.
+class TTypesetFormula {
+ public:
+  TTypesetFormula(TNodeRef tree, TCanvas& canvas);
+  ~TTypesetFormula();
+  TTypesetFormula(const TTypesetFormula&) = delete;
+  TTypesetFormula& operator=(const TTypesetFormula&) = delete;
+
+  // Zero for a nil tree.
+  const TFormulaSize& Size() const { return size_; }
+  void Render(int32_t x, int32_t y);
+
+ private:
+  struct Measures;
+
+  TNodeRef tree_;
+  TCanvas& canvas_;
+  TFormulaSize size_;
+  std::unique_ptr<Measures> measures_;
+};

@@ -9,8 +9,10 @@
 // costs time in proportion to its size however deep it is. Both passes keep their own stacks
 // instead of recursing, for trees as deep as repeated derivatives make them.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,15 +122,37 @@ class TextMetrics {
   }
 
   // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
-  // its size is kept by kind as well, for the font height it was asked in.
+  // its size is kept by kind as well, for the font height it was asked in; a number's is kept
+  // by its value, whose text it is.
   TFormulaSize LeafSize(const Tprvek* leaf) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize* known = leaf->kind != kNumber ? &by_kind_[leaf->kind] : nullptr;
-    if (known != nullptr && known->known && known->font_height == font_height) return known->size;
-    const std::string symbol = symbol_of(leaf);
+    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind]
+                                            : by_number_[std::bit_cast<uint64_t>(leaf->value)];
+    if (known.known && known.font_height == font_height) return known.size;
+    const std::string& symbol = LeafText(leaf);
     const TFormulaSize size{Width(symbol), Height(symbol)};
-    if (known != nullptr) *known = {true, font_height, size};
+    known = {true, font_height, size};
     return size;
+  }
+
+  // A leaf's symbol, written once per kind, and per value for a number.
+  const std::string& LeafText(const Tprvek* leaf) {
+    std::string& text = leaf->kind != kNumber
+                            ? leaf_texts_[leaf->kind]
+                            : number_texts_[std::bit_cast<uint64_t>(leaf->value)];
+    if (text.empty()) text = symbol_of(leaf);
+    return text;
+  }
+
+  // The width of the symbol of an operator or function kind (not a number's), kept by kind
+  // for the font height it was asked in.
+  int32_t SymbolWidth(const Tprvek* node) {
+    const int32_t font_height = canvas_.FontHeight();
+    KindSize& known = operator_by_kind_[node->kind];
+    if (known.known && known.font_height == font_height) return known.size.formula_width;
+    const int32_t width = Width(symbol_of(node));
+    known = {true, font_height, {width, 0}};
+    return width;
   }
 
   // An exponent's width at half height. The font height is -f again afterwards; when the width
@@ -171,6 +195,10 @@ class TextMetrics {
   ByFontHeight widths_;
   ByFontHeight heights_;
   KindSize by_kind_[101];  // leaf kinds 0 to 100
+  std::unordered_map<uint64_t, KindSize> by_number_;  // by the value's bits
+  std::unordered_map<int32_t, KindSize> operator_by_kind_;
+  std::string leaf_texts_[101];  // by leaf kind
+  std::unordered_map<uint64_t, std::string> number_texts_;  // by the value's bits
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -253,7 +281,7 @@ class Layout {
           size.formula_height = u.formula_height;
           break;
         }
-        size.formula_width = l.formula_width + metrics_.Width(symbol_of(node)) + r.formula_width + 6;
+        size.formula_width = l.formula_width + metrics_.SymbolWidth(node) + r.formula_width + 6;
         if (shape == Shape::minus && is_sum_or_difference(node->right)) size.formula_width += 12;
         size.formula_height = std::max(l.formula_height, r.formula_height);
         break;
@@ -277,7 +305,7 @@ class Layout {
         break;
       }
       case Shape::function:
-        size.formula_width = metrics_.Width(symbol_of(node)) + l.formula_width + 3;
+        size.formula_width = metrics_.SymbolWidth(node) + l.formula_width + 3;
         if (argument_needs_brackets(node->left)) size.formula_width += 12;
         size.formula_height = l.formula_height;
         break;
@@ -332,9 +360,11 @@ class Renderer {
   Renderer(TCanvas& canvas, TextMetrics& metrics, const Layout& layout)
       : canvas_(canvas), metrics_(metrics), layout_(layout) {}
 
-  // Draws the tree at (x, y), its operands placed by the sizes given.
-  void Draw(int32_t x, int32_t y, TNodeRef tree, const TFormulaSize operand_sizes[2]) {
-    Place(x, y, tree, layout_.End(), operand_sizes);
+  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of the
+  // operands' own operands end at operands_end.
+  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+            const TFormulaSize operand_sizes[2]) {
+    Place(x, y, tree, operands_end, operand_sizes);
     while (!steps_.empty()) {
       const Step step = steps_.back();
       steps_.pop_back();
@@ -388,7 +418,7 @@ class Renderer {
     int64_t boxes[2] = {0, 0};
     layout_.OperandBoxes(measured_operands(node).count, operands_end, boxes);
     switch (shape_of(node->kind)) {
-      case Shape::leaf: canvas_.TextOut(x, y, symbol_of(node)); break;
+      case Shape::leaf: canvas_.TextOut(x, y, metrics_.LeafText(node)); break;
       case Shape::minus:
         if (is_negation(node)) {
           PlaceNegation(x, y, tree, sizes[0], boxes[0]);
@@ -428,7 +458,7 @@ class Renderer {
     const TFormulaSize& l = sizes[0];
     const TFormulaSize& r = sizes[1];
     const Centring c = centre_operands(l.formula_height, r.formula_height);
-    const int32_t symbol_width = metrics_.Width(symbol_of(node));
+    const int32_t symbol_width = metrics_.SymbolWidth(node);
     const bool bracketed_right = node->kind == kMinus && is_sum_or_difference(node->right);
     const int32_t right_x = x + l.formula_width + symbol_width + 6 + (bracketed_right ? 5 : 0);
     const int32_t left_y = c.left_at_least_as_tall ? y : y + c.dy;
@@ -500,9 +530,8 @@ class Renderer {
   void PlaceFunction(int32_t x, int32_t y, const Tprvek* node, const TFormulaSize& argument,
                      int64_t box) {
     const int32_t f = text_size;
-    const std::string name = symbol_of(node);
-    canvas_.TextOut(x, y + (argument.formula_height - f) / 2 - 1, name);
-    const int32_t name_width = metrics_.Width(name);
+    canvas_.TextOut(x, y + (argument.formula_height - f) / 2 - 1, symbol_of(node));
+    const int32_t name_width = metrics_.SymbolWidth(node);
     if (argument_needs_brackets(node->left)) {
       PushOperand(x + name_width + 8, y, node->left, box);
       PushBrackets(x + name_width + 2, y, argument.formula_width + 8, argument.formula_height);
@@ -547,5 +576,57 @@ void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t /*parent_kind*/
     layout.Clear();
     for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   }
-  Renderer(canvas, metrics, layout).Draw(x, y, tree, root_operand_sizes);
+  Renderer(canvas, metrics, layout).Draw(x, y, tree, layout.End(), root_operand_sizes);
+}
+
+// ---- measured once, drawn after ----------------------------------------------------------------
+// The whole tree is measured as measure_formula measures it: operands before their node, so the
+// boxes of the root's operands come first, measured from the caller's font as render_formula
+// measures them. Drawing can read them when nothing a measure depends on has changed since:
+// the font (name and height), the text size, and no exponent having left the font at -f
+// (render_formula measures again then).
+struct TTypesetFormula::Measures {
+  explicit Measures(TCanvas& canvas)
+      : metrics(canvas),
+        layout(metrics),
+        font_name(canvas.FontName()),
+        font_height(canvas.FontHeight()),
+        base_text_size(text_size) {}
+
+  bool StillHold(const TCanvas& canvas) const {
+    return font_height_after == font_height && canvas.FontHeight() == font_height &&
+           canvas.FontName() == font_name && text_size == base_text_size;
+  }
+
+  TextMetrics metrics;
+  Layout layout;
+  std::string font_name;
+  int32_t font_height;
+  int32_t font_height_after = 0;
+  int32_t base_text_size;
+};
+
+TTypesetFormula::TTypesetFormula(TNodeRef tree, TCanvas& canvas) : tree_(tree), canvas_(canvas) {
+  if (node_of(tree) == nullptr) return;
+  measures_ = std::make_unique<Measures>(canvas);
+  measures_->layout.Measure(tree);
+  measures_->font_height_after = canvas.FontHeight();
+  size_ = measures_->layout.SizeAt(measures_->layout.End() - 1);
+}
+
+TTypesetFormula::~TTypesetFormula() = default;
+
+void TTypesetFormula::Render(int32_t x, int32_t y) {
+  if (measures_ == nullptr) return;
+  if (!measures_->StillHold(canvas_)) {
+    render_formula(x, y, tree_, 0, canvas_);
+    return;
+  }
+  const Layout& layout = measures_->layout;
+  const int64_t root_operands_end = layout.End() - 1;
+  TFormulaSize root_operand_sizes[2];
+  layout.OperandSizes(measured_operands(node_of(tree_)).count, root_operands_end,
+                      root_operand_sizes);
+  Renderer(canvas_, measures_->metrics, layout)
+      .Draw(x, y, tree_, root_operands_end, root_operand_sizes);
 }

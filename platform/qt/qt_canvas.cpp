@@ -211,6 +211,7 @@ void TPainterCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   FlushPending();
   if (!normalise(x1, y1, x2, y2)) return;
+  if (EllipseMissesPicture(x1, y1, x2, y2)) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
   const bool filled = brush_style_ == TBrushStyle::bsSolid;
@@ -240,6 +241,28 @@ void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   painter->fillPath(ring, to_qcolor(pen_color_));
 }
 
+// The product dots of a large legend lie mostly far beyond the picture's right edge. An
+// ellipse reaches at most half a pen width beyond its bounds; one whose bounds, widened by the
+// whole pen width and two pixels more on every side, lie wholly outside a picture would change
+// none of its pixels, so it is not drawn at all.
+bool TPainterCanvas::EllipseMissesPicture(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+  if (!OnPicture()) return false;
+  const int64_t margin = std::max(pen_width_, 1) + 2;
+  const QImage& picture = Picture();
+  return int64_t{x2} + margin <= 0 || int64_t{y2} + margin <= 0 ||
+         int64_t{x1} - margin >= picture.width() || int64_t{y1} - margin >= picture.height();
+}
+
+// A picture is painted unclipped and untransformed, so what lies outside it is lost; a
+// printer's page has a clip of its own.
+bool TPainterCanvas::OnPicture() const {
+  return device_ != nullptr && device_->devType() == QInternal::Image;
+}
+
+// The picture's own size is read directly: the device's asks the image through a virtual
+// metric query, once for every text and dot of a legend.
+const QImage& TPainterCanvas::Picture() const { return *static_cast<const QImage*>(device_); }
+
 // ---- text -----------------------------------------------------------------------------------
 void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   FlushPending();
@@ -261,10 +284,10 @@ void TPainterCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
 // cell, widened by twice the font height on every side for glyphs that reach out of it, lies
 // wholly outside a picture would change none of its pixels, so it is not drawn at all.
 bool TPainterCanvas::TextMissesPicture(int32_t x, int32_t y, const std::string& text) {
-  if (device_ == nullptr || device_->devType() != QInternal::Image) return false;
+  if (!OnPicture()) return false;
   if (font_height_ == 0) return false;  // the toolkit's default size: no margin known
   const int64_t margin = 2 * int64_t{std::abs(font_height_)} + 2;
-  if (x - margin >= device_->width() || y - margin >= device_->height()) return true;
+  if (x - margin >= Picture().width() || y - margin >= Picture().height()) return true;
   if (x >= 0 && y >= 0) return false;
   const QFontMetrics& metrics = Metrics();
   if (y + int64_t{metrics.height()} + margin <= 0) return true;

@@ -1,8 +1,9 @@
 // The typesetter against its literal form (literal_typeset.h): the same sizes, the same drawing
 // calls in the same order with the same arguments, the same state left on the surface, and on
-// a real picture the same pixels. Only the measurements may be fewer: the widths and heights
-// asked of the surface, and the font-height changes around an exponent's measurement that draw
-// nothing and leave the font as it was.
+// a real picture the same pixels, also when a formula is measured once and drawn after. Only
+// the measurements may be fewer: the widths and heights asked of the surface, and the
+// font-height changes around an exponent's measurement that draw nothing and leave the font as
+// it was.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -209,6 +210,36 @@ class TypesetLikeLiteral : public ::testing::Test {
     EXPECT_EQ(ours.FontHeight(), literal.FontHeight()) << label;
     EXPECT_EQ(ours.PenWidth(), literal.PenWidth()) << label;
     EXPECT_LE(measurements(ours.calls), measurements(literal.calls)) << label;
+
+    // Measured once and drawn after, as a legend box does, with the font left as measuring
+    // left it or set again to the one given in between.
+    for (const bool font_set_again : {false, true}) {
+      const std::string way = label + (font_set_again ? ", font set again" : ", measured once");
+      for (TRecordingCanvas* canvas : {&ours, &literal}) {
+        canvas->SetFontHeight(font_height);
+        canvas->clear();
+      }
+      TTypesetFormula formula(tree, ours);
+      literal_size = {};
+      run_with_stack_for_depth(tree_depth(tree), [&] {
+        literal_typeset::measure_formula(tree, literal, literal_size);
+      });
+      EXPECT_EQ(formula.Size().formula_width, literal_size.formula_width) << way;
+      EXPECT_EQ(formula.Size().formula_height, literal_size.formula_height) << way;
+      if (font_set_again) {
+        ours.SetFontHeight(font_height);
+        literal.SetFontHeight(font_height);
+      }
+      formula.Render(37, -11);
+      run_with_stack_for_depth(tree_depth(tree), [&] {
+        literal_typeset::render_formula(37, -11, tree, literal);
+      });
+      EXPECT_TRUE(drawing_and_state(ours.calls, font_height) ==
+                  drawing_and_state(literal.calls, font_height))
+          << way;
+      EXPECT_EQ(ours.FontHeight(), literal.FontHeight()) << way;
+      EXPECT_EQ(ours.PenWidth(), literal.PenWidth()) << way;
+    }
   }
 
   void expect_like_literal(const std::vector<TNodeRef>& formulas) {
@@ -275,8 +306,8 @@ TEST_F(TypesetLikeLiteral, SamePixelsOnAPicture) {
       derived("x^x*sin(x)/ln(x)", 2), parse(balanced(60))};
   for (const TNodeRef tree : formulas) {
     for (const QPoint at : {QPoint(20, 30), QPoint(-40, 100), QPoint(300, -12), QPoint(5, 180)}) {
-      QImage pictures[2];
-      for (int way = 0; way < 2; ++way) {
+      QImage pictures[3];
+      for (int way = 0; way < 3; ++way) {
         pictures[way] = QImage(420, 200, QImage::Format_RGB32);
         pictures[way].fill(Qt::white);
         TImageCanvas canvas(&pictures[way]);
@@ -289,13 +320,16 @@ TEST_F(TypesetLikeLiteral, SamePixelsOnAPicture) {
         if (way == 0) {
           measure_formula(tree, 0, canvas, size);
           render_formula(at.x(), at.y(), tree, 0, canvas);
-        } else {
+        } else if (way == 1) {
           literal_typeset::measure_formula(tree, canvas, size);
           literal_typeset::render_formula(at.x(), at.y(), tree, canvas);
+        } else {
+          TTypesetFormula(tree, canvas).Render(at.x(), at.y());
         }
         canvas.Image();
       }
       EXPECT_TRUE(pictures[0] == pictures[1]) << at.x() << " " << at.y();
+      EXPECT_TRUE(pictures[2] == pictures[1]) << at.x() << " " << at.y() << " measured once";
       QImage blank(pictures[0].size(), pictures[0].format());
       blank.fill(Qt::white);
       EXPECT_FALSE(pictures[0] == blank) << at.x() << " " << at.y();

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -412,6 +414,66 @@ TEST(ImageCanvasShapes, SmallEllipseWithAWidePenIsASolidDot) {
   const PixelSet dot = inked(canvas.Image());
   EXPECT_TRUE(dot.count({4, 4}) && dot.count({5, 4}) && dot.count({4, 5}) && dot.count({5, 5}));
   for (auto [x, y] : dot) EXPECT_TRUE(x >= 3 && x <= 6 && y >= 3 && y <= 6) << x << "," << y;
+}
+
+// Ellipses near, across and beyond every edge of a small picture leave exactly the pixels that
+// the painter leaves when it is given every one of them: on a pixmap of the same size, where
+// none is left out for lying outside. (A picture large enough to hold them whole, cropped, is
+// no reference at the edges: the painter draws some small thin rings a pixel beyond their
+// bounds there, and leaves them out itself where their bounds lie outside.) For every pen
+// width, filled and hollow.
+TEST(ImageCanvasShapes, EllipsesOutsideThePictureChangeNothingAndEllipsesAcrossItsEdgesAreClipped) {
+  constexpr int kWidth = 40, kHeight = 30;
+  struct Size {
+    int w, h;
+  };
+  // The legend's product dot, the curves' ring, and larger ones.
+  const std::vector<Size> sizes = {{2, 2}, {4, 4}, {9, 5}, {15, 22}};
+  // Left (top) corners from beyond the near edge by up to 9 pixels, across both edges, and
+  // beyond the far edge by up to 9 pixels.
+  auto corners = [](int extent, int picture) {
+    std::vector<int> at;
+    for (int gap = 0; gap <= 9; ++gap) at.push_back(-extent - gap);
+    at.push_back(-extent + 1);
+    at.push_back(picture / 2 - extent / 2);
+    at.push_back(picture - 1);
+    for (int gap = 0; gap <= 9; ++gap) at.push_back(picture + gap);
+    return at;
+  };
+  for (int32_t pen_width = 1; pen_width <= 5; ++pen_width) {
+    for (const bool solid : {true, false}) {
+      QImage small = white_image(kWidth, kHeight);
+      QPixmap every(kWidth, kHeight);
+      every.fill(Qt::white);
+      TImageCanvas small_canvas(&small);
+      auto every_canvas = std::make_unique<TPainterCanvas>(&every);
+      for (TPainterCanvas* canvas : {static_cast<TPainterCanvas*>(&small_canvas),
+                                     every_canvas.get()}) {
+        canvas->SetPenWidth(pen_width);
+        canvas->SetBrushColor(0x00FFFF);  // yellow inside
+        if (!solid) canvas->SetBrushStyle(TBrushStyle::bsClear);
+      }
+      int n = 0;
+      for (const Size& size : sizes) {
+        for (const int x : corners(size.w, kWidth)) {
+          for (const int y : corners(size.h, kHeight)) {
+            const TColor pen = (++n % 2 == 0) ? clBlack : 0xFF0000;  // black and blue rings
+            small_canvas.SetPenColor(pen);
+            every_canvas->SetPenColor(pen);
+            small_canvas.Ellipse(x, y, x + size.w, y + size.h);
+            // The corners in the other order: the same ellipse.
+            every_canvas->Ellipse(x + size.w, y + size.h, x, y);
+          }
+        }
+      }
+      const std::string label = std::to_string(pen_width) + (solid ? " solid" : "");
+      every_canvas.reset();  // ends its painting
+      const QImage& picture = small_canvas.Image();
+      QImage reference = every.toImage().convertToFormat(picture.format());
+      EXPECT_TRUE(picture == reference) << label;
+      EXPECT_FALSE(inked(picture).empty());
+    }
+  }
 }
 
 // ---- text ------------------------------------------------------------------------------------
