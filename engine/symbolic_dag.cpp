@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "deep_stack.h"
+#include "evaluation_rules.h"
 #include "math_stuff.h"
 #include "symbolic_rules.h"
 
@@ -27,6 +28,9 @@ bool has_closed_rule(int32_t kind) {
 constexpr int32_t kUndefinedLeaf = 3;
 
 constexpr unsigned kFirstSlotBits = 12;
+
+// The tolerance of the moment, computed afresh at every zero test, as evaluate does.
+constexpr auto evaluation_tolerance = [] { return evaluation::current_zero_tolerance(); };
 
 // Runs a walk on a stack deep enough for a tree this deep, and gives its result.
 template <class Walk>
@@ -96,37 +100,6 @@ void give_back_segment(void* segment, size_t bytes) noexcept {
   spare_segments().give_back(segment, bytes);
 }
 
-// Stand in for the evaluated operands under a copy of their parent: a number leaf holding an
-// operand's value where it is defined; where it is not, 0 minus a leaf without a rule, which
-// gives that same value and clears the flag, as the operand itself did. Linked once, so that
-// standing in costs one store.
-class SharedSubtrees::OperandStandIns {
- public:
-  OperandStandIns() {
-    for (int i = 0; i < 2; ++i) {
-      value_cell_[i].node = &value_[i];
-      minus_[i] = {kMinus, 0, &value_cell_[i], &undefined_cell_};
-      minus_cell_[i].node = &minus_[i];
-    }
-    undefined_cell_.node = &undefined_;
-  }
-  OperandStandIns(const OperandStandIns&) = delete;
-  OperandStandIns& operator=(const OperandStandIns&) = delete;
-
-  TNodeRef stand_in(int operand, double value, bool defined) {
-    value_[operand].value = value;
-    return defined ? &value_cell_[operand] : &minus_cell_[operand];
-  }
-
- private:
-  Tprvek value_[2] = {{kNumber, 0, nullptr, nullptr}, {kNumber, 0, nullptr, nullptr}};
-  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
-  Tprvek minus_[2];
-  TNodeCell value_cell_[2];
-  TNodeCell undefined_cell_;
-  TNodeCell minus_cell_[2];
-};
-
 // The rule tables' context on shared subtrees: a copy is the subtree itself, and the
 // derivative of an operand is the remembered one.
 class SharedSubtrees::Build {
@@ -154,9 +127,7 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-SharedSubtrees::SharedSubtrees() : stand_ins_(std::make_unique<OperandStandIns>()) {
-  resize_index(kFirstSlotBits);
-}
+SharedSubtrees::SharedSubtrees() { resize_index(kFirstSlotBits); }
 
 SharedSubtrees::~SharedSubtrees() = default;
 
@@ -517,23 +488,41 @@ SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
   return {record.value_at_x, record.evaluation() == kDefined};
 }
 
-// The evaluator's own rule, applied to a copy of the node whose operands, evaluated first,
-// stand in for their results: it reads them in its own order.
+// The evaluator's rule for the node, from the results of its operands in the evaluator's order:
+// the operand it reaches second gives 0 at once when the first one cleared the flag.
 SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) {
-  Evaluated left_result{0, true};
-  Evaluated right_result{0, true};
-  if (record.left != kNoSubtree) left_result = evaluated(record.left);
-  if (record.right != kNoSubtree) right_result = evaluated(record.right);
-  Tprvek alone{record.kind, std::bit_cast<double>(record.value_bits), nullptr, nullptr};
-  if (record.left != kNoSubtree) {
-    alone.left = stand_ins_->stand_in(0, left_result.value, left_result.defined);
-  }
-  if (record.right != kNoSubtree) {
-    alone.right = stand_ins_->stand_in(1, right_result.value, right_result.defined);
-  }
+  const auto kind = static_cast<TNodeKind>(record.kind);
   bool ok = true;
-  const double result = ::evaluate(&alone, ok);
-  return {result, ok};
+  if (kind == kNumber || is_shared_leaf_kind(kind)) {
+    const double value = evaluation::leaf_value(std::bit_cast<double>(record.value_bits), ok);
+    return {value, ok};
+  }
+  if (kind == kConstE) return {evaluation::kE, true};
+  if (kind == kConstPi) return {evaluation::kPi, true};
+  const bool is_operator = evaluation::is_evaluated_operator(kind);
+  if (!is_operator && !evaluation::is_evaluated_function(kind)) return {0.0, false};
+  double l = 0;
+  double r = 0;
+  if (!is_operator) {
+    l = operand_result(record.left, ok);
+  } else if (evaluation::right_operand_first(kind)) {
+    r = operand_result(record.right, ok);
+    l = operand_result(record.left, ok);
+  } else {
+    l = operand_result(record.left, ok);
+    r = operand_result(record.right, ok);
+  }
+  const double value = evaluation::node_rule(kind, l, r, evaluation_tolerance, ok);
+  return {value, ok};
+}
+
+// What the evaluator gets from an operand, entered with the flag as it stands.
+double SharedSubtrees::operand_result(SharedRef operand, bool& ok) {
+  if (!ok) return 0.0;
+  if (operand == kNoSubtree) return evaluation::undefined(ok);
+  const Evaluated result = evaluated(operand);
+  ok = result.defined;
+  return result.value;
 }
 
 // ---- Taylor polynomial -----------------------------------------------------------------------

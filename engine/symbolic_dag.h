@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -176,7 +175,6 @@ class SharedSubtrees {
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
   enum class Folding : uint8_t;
-  class OperandStandIns;
   struct FoldedRef;
 
   // The recursive walks behind the operations.
@@ -195,6 +193,7 @@ class SharedSubtrees {
   };
   Evaluated evaluated(SharedRef tree);
   Evaluated evaluated_first(const Record& record);
+  double operand_result(SharedRef operand, bool& ok);
   TNodeRef expand_from(SharedRef tree) const;
 
   // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
@@ -225,7 +224,6 @@ class SharedSubtrees {
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
   std::vector<uint32_t> slots_;
-  std::unique_ptr<OperandStandIns> stand_ins_;
   unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 
