@@ -198,7 +198,7 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
     facts |= below & Record::kInherited;
     depth = std::max(depth, std::min((below & Record::kDepthMask) + 1, Record::kDepthMask));
   }
-  facts |= depth;  // evaluation: unknown
+  facts |= depth;
 
   if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);
@@ -212,8 +212,12 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   record.right = right;
   record.kind = kind;
   record.facts = facts;
-  record.derivative = kNoSubtree;  // value_at_x: unknown by the facts
+  record.derivative = kNoSubtree;
   record.simplified = kNoSubtree;
+  // Its value at x right away, while its operands' records are in the caches: they have theirs.
+  const Evaluated evaluated = evaluated_first(record);
+  record.set_evaluation(evaluated.defined ? kDefined : kUndefined);
+  record.value_at_x = evaluated.value;
   deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
 }
@@ -470,27 +474,22 @@ SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRe
 // ---- value at x ------------------------------------------------------------------------------
 double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
   if (!ok) return 0;
-  const Evaluated result = walked(depth(tree), [&] { return evaluated(tree); });
+  const Evaluated result = evaluated(tree);
   ok = result.defined;
   return result.value;
 }
 
 // What a subtree gives depends only on the subtree (and x), and on the flag it is entered
 // with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
-// set is found once per subtree.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
-  Record& record = records_[tree];  // segments never move
-  if (record.evaluation() == kUnknown) {
-    const Evaluated result = evaluated_first(record);
-    record.set_evaluation(result.defined ? kDefined : kUndefined);
-    record.value_at_x = result.value;
-  }
+// set is found once per subtree, when the subtree is made.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) const {
+  const Record& record = records_[tree];
   return {record.value_at_x, record.evaluation() == kDefined};
 }
 
 // The evaluator's rule for the node, from the results of its operands in the evaluator's order:
 // the operand it reaches second gives 0 at once when the first one cleared the flag.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) {
+SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) const {
   const auto kind = static_cast<TNodeKind>(record.kind);
   bool ok = true;
   if (kind == kNumber || is_shared_leaf_kind(kind)) {
@@ -517,7 +516,7 @@ SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) 
 }
 
 // What the evaluator gets from an operand, entered with the flag as it stands.
-double SharedSubtrees::operand_result(SharedRef operand, bool& ok) {
+double SharedSubtrees::operand_result(SharedRef operand, bool& ok) const {
   if (!ok) return 0.0;
   if (operand == kNoSubtree) return evaluation::undefined(ok);
   const Evaluated result = evaluated(operand);
