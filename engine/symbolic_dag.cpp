@@ -24,10 +24,9 @@ bool has_closed_rule(int32_t kind) {
   return kind >= kSin && kind <= kArccotg && kind != kAbs;
 }
 
-// A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
-constexpr int32_t kUndefinedLeaf = 3;
-
-constexpr unsigned kFirstSlotBits = 12;
+// 64 kB of index from the start: a degree-10 Taylor polynomial of a small formula makes up to
+// a few thousand subtrees, and clearing the slots costs less than moving them once.
+constexpr unsigned kFirstSlotBits = 14;
 
 // The tolerance of the moment, computed afresh at every zero test, as evaluate does.
 constexpr auto evaluation_tolerance = [] { return evaluation::current_zero_tolerance(); };
