@@ -373,9 +373,9 @@ SharedRef SharedSubtrees::identities_on_folded(SharedRef tree) {
     case IdentityStep::visit_operands:
       if (is_binary_kind(kind(tree))) {
         const SharedRef left_done = simplified_operand(left(tree));
-        return intern(kind(tree), value(tree), left_done, simplified_operand(right(tree)));
+        return with_operands(tree, left_done, simplified_operand(right(tree)));
       }
-      return intern(kind(tree), value(tree), simplified_operand(left(tree)), kNoSubtree);
+      return with_operands(tree, simplified_operand(left(tree)), kNoSubtree);
     case IdentityStep::take_left:
       return simplified_operand(left(tree));
     case IdentityStep::take_right:
