@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "deep_stack.h"
+#include "evaluation_rules.h"
 #include "math_stuff.h"
 #include "symbolic_rules.h"
 
@@ -23,10 +24,12 @@ bool has_closed_rule(int32_t kind) {
   return kind >= kSin && kind <= kArccotg && kind != kAbs;
 }
 
-// A leaf kind without an evaluation rule: evaluate clears the flag and gives 0 for it.
-constexpr int32_t kUndefinedLeaf = 3;
+// 64 kB of index from the start: a degree-10 Taylor polynomial of a small formula makes up to
+// a few thousand subtrees, and clearing the slots costs less than moving them once.
+constexpr unsigned kFirstSlotBits = 14;
 
-constexpr unsigned kFirstSlotBits = 12;
+// The tolerance of the moment, computed afresh at every zero test, as evaluate does.
+constexpr auto evaluation_tolerance = [] { return evaluation::current_zero_tolerance(); };
 
 // Runs a walk on a stack deep enough for a tree this deep, and gives its result.
 template <class Walk>
@@ -96,37 +99,6 @@ void give_back_segment(void* segment, size_t bytes) noexcept {
   spare_segments().give_back(segment, bytes);
 }
 
-// Stand in for the evaluated operands under a copy of their parent: a number leaf holding an
-// operand's value where it is defined; where it is not, 0 minus a leaf without a rule, which
-// gives that same value and clears the flag, as the operand itself did. Linked once, so that
-// standing in costs one store.
-class SharedSubtrees::OperandStandIns {
- public:
-  OperandStandIns() {
-    for (int i = 0; i < 2; ++i) {
-      value_cell_[i].node = &value_[i];
-      minus_[i] = {kMinus, 0, &value_cell_[i], &undefined_cell_};
-      minus_cell_[i].node = &minus_[i];
-    }
-    undefined_cell_.node = &undefined_;
-  }
-  OperandStandIns(const OperandStandIns&) = delete;
-  OperandStandIns& operator=(const OperandStandIns&) = delete;
-
-  TNodeRef stand_in(int operand, double value, bool defined) {
-    value_[operand].value = value;
-    return defined ? &value_cell_[operand] : &minus_cell_[operand];
-  }
-
- private:
-  Tprvek value_[2] = {{kNumber, 0, nullptr, nullptr}, {kNumber, 0, nullptr, nullptr}};
-  Tprvek undefined_{kUndefinedLeaf, 0, nullptr, nullptr};
-  Tprvek minus_[2];
-  TNodeCell value_cell_[2];
-  TNodeCell undefined_cell_;
-  TNodeCell minus_cell_[2];
-};
-
 // The rule tables' context on shared subtrees: a copy is the subtree itself, and the
 // derivative of an operand is the remembered one.
 class SharedSubtrees::Build {
@@ -154,9 +126,7 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-SharedSubtrees::SharedSubtrees() : stand_ins_(std::make_unique<OperandStandIns>()) {
-  resize_index(kFirstSlotBits);
-}
+SharedSubtrees::SharedSubtrees() { resize_index(kFirstSlotBits); }
 
 SharedSubtrees::~SharedSubtrees() = default;
 
@@ -227,7 +197,7 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
     facts |= below & Record::kInherited;
     depth = std::max(depth, std::min((below & Record::kDepthMask) + 1, Record::kDepthMask));
   }
-  facts |= depth;  // evaluation: unknown
+  facts |= depth;
 
   if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);
@@ -241,8 +211,12 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   record.right = right;
   record.kind = kind;
   record.facts = facts;
-  record.derivative = kNoSubtree;  // value_at_x: unknown by the facts
+  record.derivative = kNoSubtree;
   record.simplified = kNoSubtree;
+  // Its value at x right away, while its operands' records are in the caches: they have theirs.
+  const Evaluated evaluated = evaluated_first(record);
+  record.set_evaluation(evaluated.defined ? kDefined : kUndefined);
+  record.value_at_x = evaluated.value;
   deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
 }
@@ -399,9 +373,9 @@ SharedRef SharedSubtrees::identities_on_folded(SharedRef tree) {
     case IdentityStep::visit_operands:
       if (is_binary_kind(kind(tree))) {
         const SharedRef left_done = simplified_operand(left(tree));
-        return intern(kind(tree), value(tree), left_done, simplified_operand(right(tree)));
+        return with_operands(tree, left_done, simplified_operand(right(tree)));
       }
-      return intern(kind(tree), value(tree), simplified_operand(left(tree)), kNoSubtree);
+      return with_operands(tree, simplified_operand(left(tree)), kNoSubtree);
     case IdentityStep::take_left:
       return simplified_operand(left(tree));
     case IdentityStep::take_right:
@@ -499,41 +473,54 @@ SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRe
 // ---- value at x ------------------------------------------------------------------------------
 double SharedSubtrees::evaluate(SharedRef tree, bool& ok) {
   if (!ok) return 0;
-  const Evaluated result = walked(depth(tree), [&] { return evaluated(tree); });
+  const Evaluated result = evaluated(tree);
   ok = result.defined;
   return result.value;
 }
 
 // What a subtree gives depends only on the subtree (and x), and on the flag it is entered
 // with; entered with a cleared flag it gives 0 at once. So the result entered with the flag
-// set is found once per subtree.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) {
-  Record& record = records_[tree];  // segments never move
-  if (record.evaluation() == kUnknown) {
-    const Evaluated result = evaluated_first(record);
-    record.set_evaluation(result.defined ? kDefined : kUndefined);
-    record.value_at_x = result.value;
-  }
+// set is found once per subtree, when the subtree is made.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) const {
+  const Record& record = records_[tree];
   return {record.value_at_x, record.evaluation() == kDefined};
 }
 
-// The evaluator's own rule, applied to a copy of the node whose operands, evaluated first,
-// stand in for their results: it reads them in its own order.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) {
-  Evaluated left_result{0, true};
-  Evaluated right_result{0, true};
-  if (record.left != kNoSubtree) left_result = evaluated(record.left);
-  if (record.right != kNoSubtree) right_result = evaluated(record.right);
-  Tprvek alone{record.kind, std::bit_cast<double>(record.value_bits), nullptr, nullptr};
-  if (record.left != kNoSubtree) {
-    alone.left = stand_ins_->stand_in(0, left_result.value, left_result.defined);
-  }
-  if (record.right != kNoSubtree) {
-    alone.right = stand_ins_->stand_in(1, right_result.value, right_result.defined);
-  }
+// The evaluator's rule for the node, from the results of its operands in the evaluator's order:
+// the operand it reaches second gives 0 at once when the first one cleared the flag.
+SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) const {
+  const auto kind = static_cast<TNodeKind>(record.kind);
   bool ok = true;
-  const double result = ::evaluate(&alone, ok);
-  return {result, ok};
+  if (kind == kNumber || is_shared_leaf_kind(kind)) {
+    const double value = evaluation::leaf_value(std::bit_cast<double>(record.value_bits), ok);
+    return {value, ok};
+  }
+  if (kind == kConstE) return {evaluation::kE, true};
+  if (kind == kConstPi) return {evaluation::kPi, true};
+  const bool is_operator = evaluation::is_evaluated_operator(kind);
+  if (!is_operator && !evaluation::is_evaluated_function(kind)) return {0.0, false};
+  double l = 0;
+  double r = 0;
+  if (!is_operator) {
+    l = operand_result(record.left, ok);
+  } else if (evaluation::right_operand_first(kind)) {
+    r = operand_result(record.right, ok);
+    l = operand_result(record.left, ok);
+  } else {
+    l = operand_result(record.left, ok);
+    r = operand_result(record.right, ok);
+  }
+  const double value = evaluation::node_rule(kind, l, r, evaluation_tolerance, ok);
+  return {value, ok};
+}
+
+// What the evaluator gets from an operand, entered with the flag as it stands.
+double SharedSubtrees::operand_result(SharedRef operand, bool& ok) const {
+  if (!ok) return 0.0;
+  if (operand == kNoSubtree) return evaluation::undefined(ok);
+  const Evaluated result = evaluated(operand);
+  ok = result.defined;
+  return result.value;
 }
 
 // ---- Taylor polynomial -----------------------------------------------------------------------

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -87,8 +86,8 @@ class BlockColumn {
   size_t capacity_ = 0;
 };
 
-// The subtrees of one computation. Values at x are those of the moment they are first asked
-// for: x and the parameters must not change while the store is in use.
+// The subtrees of one computation. Each subtree's value at x is worked out when the subtree is
+// made: x, the parameters and the zero tolerance must not change while the store is in use.
 class SharedSubtrees {
  public:
   using Ref = SharedRef;
@@ -137,7 +136,7 @@ class SharedSubtrees {
   SharedRef number(double value) { return intern(kNumber, value, kNoSubtree, kNoSubtree); }
 
  private:
-  enum Evaluation : uint8_t { kUnknown, kDefined, kUndefined };
+  enum Evaluation : uint8_t { kDefined = 1, kUndefined = 2 };
 
   // 40 bytes: what identifies a subtree, what is known of it from its operands, and what the
   // walkers made of it, each once. One record holds it all, so that a walk reaching a subtree
@@ -150,7 +149,7 @@ class SharedSubtrees {
     // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
     // the top two bits what evaluate gives for the subtree entered with the flag set.
     uint32_t facts;
-    double value_at_x;      // what evaluate gives, once the facts say it is known
+    double value_at_x;      // what evaluate gives
     SharedRef derivative;   // kNoSubtree: not yet
     SharedRef simplified;   // folded, then the identities applied; kNoSubtree: not yet
 
@@ -176,7 +175,6 @@ class SharedSubtrees {
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
   enum class Folding : uint8_t;
-  class OperandStandIns;
   struct FoldedRef;
 
   // The recursive walks behind the operations.
@@ -193,8 +191,9 @@ class SharedSubtrees {
     double value;
     bool defined;
   };
-  Evaluated evaluated(SharedRef tree);
-  Evaluated evaluated_first(const Record& record);
+  Evaluated evaluated(SharedRef tree) const;
+  Evaluated evaluated_first(const Record& record) const;
+  double operand_result(SharedRef operand, bool& ok) const;
   TNodeRef expand_from(SharedRef tree) const;
 
   // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
@@ -225,7 +224,6 @@ class SharedSubtrees {
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
   std::vector<uint32_t> slots_;
-  std::unique_ptr<OperandStandIns> stand_ins_;
   unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
 };
 
