@@ -94,11 +94,14 @@ TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
   setLineWrapMode(QTextEdit::NoWrap);
 }
 
-// The new line is inserted in one edit, so the document lays it out once, when the edit ends,
-// and that layout keeps its glyphs until the box has next been painted: placing the box's cursor
-// at the end of the line and scrolling to it then measure those glyphs instead of shaping the
-// whole line again, which on a line of megabytes costs a second each.
+// The new line is inserted in one edit, so the document lays it out once, when the edit ends.
+// The newest line keeps its glyphs: placing the box's cursor at its end, scrolling to it and
+// every paint while it is the newest then use them instead of shaping the whole line again,
+// which on a line of megabytes costs a second each time (Qt's paint still draws every glyph of
+// the line, a quarter of that). Any other line keeps its glyphs only until it is next painted,
+// so the box holds the glyphs of about one line.
 void TMessageBox::add_line(const QString& line) {
+  if (line_count_ > 0) document()->lastBlock().layout()->setCacheEnabled(false);
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
@@ -112,8 +115,6 @@ void TMessageBox::add_line(const QString& line) {
   ++line_count_;
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
-  // The next paint draws from the kept glyphs and then lets them go.
-  cursor.block().layout()->setCacheEnabled(false);
 }
 
 void TMessageBox::clear_lines() {
