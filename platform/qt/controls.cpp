@@ -3,14 +3,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <limits>
 
 #include "dialogs.h"
@@ -94,12 +98,32 @@ TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
   setLineWrapMode(QTextEdit::NoWrap);
 }
 
+namespace {
+
+// Whether the text has no character that could change the order of those drawn (no right-to-left
+// letter or number and no direction mark): its characters are then drawn left to right.
+bool runs_left_to_right(const QString& text) {
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x0590) continue;
+    switch (ch.direction()) {
+      case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET:
+      case QChar::DirCS: case QChar::DirNSM: case QChar::DirBN: case QChar::DirB:
+      case QChar::DirS: case QChar::DirWS: case QChar::DirON:
+        continue;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // The new line is inserted in one edit, so the document lays it out once, when the edit ends.
 // The newest line keeps its glyphs: placing the box's cursor at its end, scrolling to it and
-// every paint while it is the newest then use them instead of shaping the whole line again,
-// which on a line of megabytes costs a second each time (Qt's paint still draws every glyph of
-// the line, a quarter of that). Any other line keeps its glyphs only until it is next painted,
-// so the box holds the glyphs of about one line.
+// every paint while it is the newest (see paintEvent) then use them instead of shaping the
+// whole line again, which on a line of megabytes costs a second each time. Any other line keeps
+// its glyphs only until it is next painted, so the box holds the glyphs of about one line.
 void TMessageBox::add_line(const QString& line) {
   if (line_count_ > 0) document()->lastBlock().layout()->setCacheEnabled(false);
   QTextCursor cursor(document());
@@ -113,12 +137,92 @@ void TMessageBox::add_line(const QString& line) {
   cursor.block().layout()->setCacheEnabled(true);
   cursor.endEditBlock();
   ++line_count_;
+  newest_runs_left_to_right_ = runs_left_to_right(line);
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
 }
 
+namespace {
+
+// The characters drawn beyond each edge of the visible part of a line: more than any glyph of
+// the box's font reaches out of its own place.
+constexpr int kCharactersBeyondView = 16;
+
+bool is_one_fragment(const QTextBlock& block) {
+  QTextBlock::iterator fragments = block.begin();
+  return !fragments.atEnd() && (++fragments).atEnd();
+}
+
+bool overlaps_vertically(const QRectF& rect, const QRectF& clip) {
+  return !(rect.bottom() < clip.top() || rect.top() > clip.bottom());
+}
+
+// Draws the glyphs of a one-line, one-colour block that fall into the clip, from its kept
+// glyphs, where they would be drawn with the whole line.
+void draw_visible_part(QPainter& painter, const QTextBlock& block, const QRectF& clip) {
+  const QTextLayout& layout = *block.layout();
+  const QTextLine line = layout.lineAt(0);
+  const QPointF origin = layout.position();
+  const int from = std::max(line.textStart(),
+                            line.xToCursor(clip.left() - origin.x()) - kCharactersBeyondView);
+  const int to = std::min(line.textStart() + line.textLength(),
+                          line.xToCursor(clip.right() - origin.x()) + kCharactersBeyondView);
+  if (to <= from) return;
+  painter.setPen(QPen(block.begin().fragment().charFormat().foreground(), 0));
+  for (const QGlyphRun& run : line.glyphRuns(from, to - from)) painter.drawGlyphRun(origin, run);
+}
+
+}  // namespace
+
+// Qt draws every glyph of a line, also those out of view, which on a line of megabytes costs a
+// quarter of a second at every paint. While nothing is selected and the newest line keeps its
+// glyphs, the box draws the lines itself: each line as Qt does, and the newest only where it is
+// in view. Anything else is left to Qt.
+bool TMessageBox::paints_lines_itself(const QRectF& clip) const {
+  if (textCursor().hasSelection() || !extraSelections().isEmpty() ||
+      (textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard)) ||
+      !placeholderText().isEmpty() || isRightToLeft() || line_count_ == 0) {
+    return false;
+  }
+  const QTextBlock newest = document()->lastBlock();
+  if (!newest_runs_left_to_right_ || !newest.layout()->cacheEnabled() ||
+      !is_one_fragment(newest)) {
+    return false;
+  }
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    const QTextLayout& layout = *block.layout();
+    if (layout.lineCount() != 1) return false;
+    const QRectF bounds = layout.boundingRect().translated(layout.position());
+    if (block == newest && overlaps_vertically(bounds, clip)) return true;
+  }
+  return false;
+}
+
+void TMessageBox::paintEvent(QPaintEvent* event) {
+  const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const QRectF clip = QRectF(event->rect()).translated(scrolled);
+  if (!paints_lines_itself(clip)) {
+    QTextEdit::paintEvent(event);
+    return;
+  }
+  QPainter painter(viewport());
+  painter.translate(-scrolled);
+  painter.setClipRect(clip, Qt::IntersectClip);
+  const QTextBlock newest = document()->lastBlock();
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    QTextLayout& layout = *block.layout();
+    if (!overlaps_vertically(layout.boundingRect().translated(layout.position()), clip)) continue;
+    if (block == newest) {
+      draw_visible_part(painter, block, clip);
+    } else {
+      layout.draw(&painter, QPointF(), {}, clip);
+    }
+  }
+}
+
 void TMessageBox::clear_lines() {
   clear();
+  newest_runs_left_to_right_ = false;
   line_count_ = 0;
 }
 

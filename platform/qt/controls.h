@@ -70,9 +70,14 @@ class TMessageBox : public QTextEdit {
   TColor line_color(int index) const;  // the colour of the line's first character
   QStringList lines() const;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  bool paints_lines_itself(const QRectF& clip) const;
   TColor color_ = clBlack;
   int line_count_ = 0;
+  bool newest_runs_left_to_right_ = false;
 };
 
 // ---- the value-list editor -------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <initializer_list>
@@ -220,6 +221,19 @@ void expect_same_picture(QTextEdit& box, QTextEdit& literal, const std::string& 
   }
   EXPECT_EQ(box.textCursor().position(), literal.textCursor().position()) << what;
   EXPECT_TRUE(box.grab().toImage() == literal.grab().toImage()) << what;
+  // Parts of the box painted on their own, as when a window uncovers them.
+  const QSize size = box.viewport()->size();
+  for (const QRect part : {QRect(0, 0, 7, size.height()), QRect(size.width() / 3, 5, 40, 9),
+                           QRect(size.width() - 3, 0, 3, size.height())}) {
+    QImage pictures[2];
+    QTextEdit* edits[2] = {&box, &literal};
+    for (int i = 0; i < 2; ++i) {
+      pictures[i] = QImage(size, QImage::Format_ARGB32);
+      pictures[i].fill(Qt::transparent);
+      edits[i]->viewport()->render(&pictures[i], QPoint(), QRegion(part));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << what << ", part at " << part.x() << "," << part.y();
+  }
 }
 
 TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
@@ -233,6 +247,8 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
       {long_line.left(150'000) + "\"", 0xFF0000u},
       {QString::fromUtf8("> f2(x) má nulový bod"), 0x008000u},
       {long_line.left(180'000) + QString::fromUtf8(" ž\""), clRed},
+      {QString::fromUtf8("> f3(x)= \"x + \u05D0\u05D1 * 2\"") + long_line.left(3'000), clBlack},
+      {long_line.left(2'000), clBlack},
   };
   TMessageBox box;
   LiteralMessageBox literal;
@@ -251,7 +267,7 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
     // Painted again, from what the boxes kept of the first paint.
     expect_same_picture(box, literal, what + ", painted again");
   }
-  EXPECT_EQ(box.line_count(), 7);
+  EXPECT_EQ(box.line_count(), 9);
   EXPECT_EQ(box.line(4), lines[4].first);
   EXPECT_EQ(box.line_color(1), clRed);
   EXPECT_EQ(box.line_color(4), 0xFF0000u);
@@ -271,6 +287,17 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
                           "scrolled down " + std::to_string(down) + ", across " +
                               std::to_string(across));
     }
+  }
+  // Part of the newest line selected, and the selection let go.
+  for (const bool selected : {true, false}) {
+    for (QTextEdit* edit : std::initializer_list<QTextEdit*>{&box, &literal}) {
+      QTextCursor cursor = edit->textCursor();
+      cursor.setPosition(cursor.block().position() + 20);
+      if (selected) cursor.setPosition(cursor.block().position() + 900, QTextCursor::KeepAnchor);
+      edit->setTextCursor(cursor);
+    }
+    QApplication::processEvents();
+    expect_same_picture(box, literal, selected ? "selected" : "selection let go");
   }
 }
 
