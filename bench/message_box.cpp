@@ -1,6 +1,7 @@
-// Appending a line of megabytes to the message box and painting it: the append (with the events
-// it leaves, the first paint among them), a repaint of the box afterwards and a repaint after a
-// scroll across, for a line of 0.5 MB and one of 4.4 MB, on a box as wide as the main window's.
+// Appending lines of megabytes to the message box and painting it: the append, the events it
+// leaves (the first paint among them), a repaint of the box afterwards and a repaint after a
+// scroll across, for a line of 0.5 MB and then one of 4.4 MB below it (as the sixth and seventh
+// derivative of x^x*sin(x)/ln(x) leave them), on a box of the main window's message box size.
 //
 //   bench_message_box
 #include <sys/resource.h>
@@ -48,12 +49,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   std::printf("%10s %10s %12s %12s %12s %8s %8s\n", "line kB", "append", "first paint", "repaint",
               "scrolled", "peak MB", "now MB");
+  TMessageBox box;
+  box.resize(1920, 70);
+  box.show();
+  box.add_line("error_box");
+  QApplication::processEvents();
   for (const qsizetype length : {500'000, 4'400'000}) {
-    TMessageBox box;
-    box.resize(1920, 70);
-    box.show();
-    box.add_line("error_box");
-    QApplication::processEvents();
     const QString line = formula_line(length);
     const double append = seconds_of([&] { box.add_line(line); });
     const double first_paint = seconds_of([] { QApplication::processEvents(); });
