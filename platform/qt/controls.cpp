@@ -119,13 +119,12 @@ bool runs_left_to_right(const QString& text) {
 
 }  // namespace
 
-// The new line is inserted in one edit, so the document lays it out once, when the edit ends.
-// The newest line keeps its glyphs: placing the box's cursor at its end, scrolling to it and
-// every paint while it is the newest (see paintEvent) then use them instead of shaping the
-// whole line again, which on a line of megabytes costs a second each time. Any other line keeps
-// its glyphs only until it is next painted, so the box holds the glyphs of about one line.
+// The new line is inserted in one edit, so the document lays it out once, when the edit ends,
+// and it keeps its glyphs: placing the box's cursor at its end and scrolling to it then use
+// them instead of shaping the whole line again, which on a line of megabytes costs a second
+// each time. Afterwards the lines in view keep their glyphs, so that every paint of them draws
+// from those (see paintEvent); any other line keeps them only until it is next painted.
 void TMessageBox::add_line(const QString& line) {
-  if (line_count_ > 0) document()->lastBlock().layout()->setCacheEnabled(false);
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
@@ -137,9 +136,10 @@ void TMessageBox::add_line(const QString& line) {
   cursor.block().layout()->setCacheEnabled(true);
   cursor.endEditBlock();
   ++line_count_;
-  newest_runs_left_to_right_ = runs_left_to_right(line);
+  runs_left_to_right_.push_back(runs_left_to_right(line));
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
+  keep_glyphs_of_lines_in_view();
 }
 
 namespace {
@@ -151,6 +151,11 @@ constexpr int kCharactersBeyondView = 16;
 bool is_one_fragment(const QTextBlock& block) {
   QTextBlock::iterator fragments = block.begin();
   return !fragments.atEnd() && (++fragments).atEnd();
+}
+
+QRectF bounds_of(const QTextBlock& block) {
+  const QTextLayout& layout = *block.layout();
+  return layout.boundingRect().translated(layout.position());
 }
 
 bool overlaps_vertically(const QRectF& rect, const QRectF& clip) {
@@ -174,28 +179,54 @@ void draw_visible_part(QPainter& painter, const QTextBlock& block, const QRectF&
 
 }  // namespace
 
+QRectF TMessageBox::visible_area() const {
+  return QRectF(viewport()->rect())
+      .translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TMessageBox::keep_glyphs_of_lines_in_view() {
+  const QRectF view = visible_area();
+  const QTextBlock newest = document()->lastBlock();
+  std::vector<int> in_view;
+  for (QTextBlock block = newest; block.isValid(); block = block.previous()) {
+    const QRectF bounds = bounds_of(block);
+    if (bounds.bottom() < view.top()) break;
+    if (overlaps_vertically(bounds, view) || block == newest) {
+      in_view.push_back(block.blockNumber());
+    }
+  }
+  for (const int kept : lines_keeping_glyphs_) {
+    if (std::find(in_view.begin(), in_view.end(), kept) == in_view.end()) {
+      document()->findBlockByNumber(kept).layout()->setCacheEnabled(false);
+    }
+  }
+  for (const int line : in_view) document()->findBlockByNumber(line).layout()->setCacheEnabled(true);
+  lines_keeping_glyphs_ = std::move(in_view);
+}
+
+bool TMessageBox::draws_visible_part_itself(const QTextBlock& block) const {
+  const int line = block.blockNumber();
+  return line < static_cast<int>(runs_left_to_right_.size()) && runs_left_to_right_[line] &&
+         block.layout()->cacheEnabled() && block.layout()->lineCount() == 1 &&
+         is_one_fragment(block);
+}
+
 // Qt draws every glyph of a line, also those out of view, which on a line of megabytes costs a
-// quarter of a second at every paint. While nothing is selected and the newest line keeps its
-// glyphs, the box draws the lines itself: each line as Qt does, and the newest only where it is
-// in view. Anything else is left to Qt.
+// quarter of a second at every paint. While nothing is selected and a line in view keeps its
+// glyphs, the box draws the lines itself: each line that keeps its glyphs only where it is in
+// view, the others as Qt does. Anything else is left to Qt.
 bool TMessageBox::paints_lines_itself(const QRectF& clip) const {
   if (textCursor().hasSelection() || !extraSelections().isEmpty() ||
       (textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard)) ||
       !placeholderText().isEmpty() || isRightToLeft() || line_count_ == 0) {
     return false;
   }
-  const QTextBlock newest = document()->lastBlock();
-  if (!newest_runs_left_to_right_ || !newest.layout()->cacheEnabled() ||
-      !is_one_fragment(newest)) {
-    return false;
-  }
+  bool any = false;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    const QTextLayout& layout = *block.layout();
-    if (layout.lineCount() != 1) return false;
-    const QRectF bounds = layout.boundingRect().translated(layout.position());
-    if (block == newest && overlaps_vertically(bounds, clip)) return true;
+    if (block.layout()->lineCount() != 1) return false;
+    if (overlaps_vertically(bounds_of(block), clip) && draws_visible_part_itself(block)) any = true;
   }
-  return false;
+  return any;
 }
 
 void TMessageBox::paintEvent(QPaintEvent* event) {
@@ -208,21 +239,20 @@ void TMessageBox::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.translate(-scrolled);
   painter.setClipRect(clip, Qt::IntersectClip);
-  const QTextBlock newest = document()->lastBlock();
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    QTextLayout& layout = *block.layout();
-    if (!overlaps_vertically(layout.boundingRect().translated(layout.position()), clip)) continue;
-    if (block == newest) {
+    if (!overlaps_vertically(bounds_of(block), clip)) continue;
+    if (draws_visible_part_itself(block)) {
       draw_visible_part(painter, block, clip);
     } else {
-      layout.draw(&painter, QPointF(), {}, clip);
+      block.layout()->draw(&painter, QPointF(), {}, clip);
     }
   }
 }
 
 void TMessageBox::clear_lines() {
   clear();
-  newest_runs_left_to_right_ = false;
+  runs_left_to_right_.clear();
+  lines_keeping_glyphs_.clear();
   line_count_ = 0;
 }
 

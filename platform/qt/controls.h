@@ -20,10 +20,12 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "colors.h"
 #include "guard.h"
@@ -74,10 +76,14 @@ class TMessageBox : public QTextEdit {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRectF visible_area() const;
+  void keep_glyphs_of_lines_in_view();
+  bool draws_visible_part_itself(const QTextBlock& block) const;
   bool paints_lines_itself(const QRectF& clip) const;
   TColor color_ = clBlack;
   int line_count_ = 0;
-  bool newest_runs_left_to_right_ = false;
+  std::vector<bool> runs_left_to_right_;  // of each line
+  std::vector<int> lines_keeping_glyphs_;
 };
 
 // ---- the value-list editor -------------------------------------------------------------------
