@@ -125,6 +125,7 @@ bool runs_left_to_right(const QString& text) {
 // each time. Afterwards the lines in view keep their glyphs, so that every paint of them draws
 // from those (see paintEvent); any other line keeps them only until it is next painted.
 void TMessageBox::add_line(const QString& line) {
+  let_go_of_kept_glyphs();
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
@@ -184,6 +185,15 @@ QRectF TMessageBox::visible_area() const {
       .translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
+// The line above the new one is laid out again when the new one is added: without its glyphs,
+// so that they are not held while the new line is laid out.
+void TMessageBox::let_go_of_kept_glyphs() {
+  for (const int kept : lines_keeping_glyphs_) {
+    document()->findBlockByNumber(kept).layout()->setCacheEnabled(false);
+  }
+  lines_keeping_glyphs_.clear();
+}
+
 void TMessageBox::keep_glyphs_of_lines_in_view() {
   const QRectF view = visible_area();
   const QTextBlock newest = document()->lastBlock();
@@ -193,11 +203,6 @@ void TMessageBox::keep_glyphs_of_lines_in_view() {
     if (bounds.bottom() < view.top()) break;
     if (overlaps_vertically(bounds, view) || block == newest) {
       in_view.push_back(block.blockNumber());
-    }
-  }
-  for (const int kept : lines_keeping_glyphs_) {
-    if (std::find(in_view.begin(), in_view.end(), kept) == in_view.end()) {
-      document()->findBlockByNumber(kept).layout()->setCacheEnabled(false);
     }
   }
   for (const int line : in_view) document()->findBlockByNumber(line).layout()->setCacheEnabled(true);

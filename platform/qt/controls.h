@@ -77,6 +77,7 @@ class TMessageBox : public QTextEdit {
 
  private:
   QRectF visible_area() const;
+  void let_go_of_kept_glyphs();
   void keep_glyphs_of_lines_in_view();
   bool draws_visible_part_itself(const QTextBlock& block) const;
   bool paints_lines_itself(const QRectF& clip) const;
