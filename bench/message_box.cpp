@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "controls.h"
@@ -46,6 +47,7 @@ QString formula_line(qsizetype length) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   std::printf("%10s %10s %12s %12s %12s %8s %8s\n", "line kB", "append", "first paint", "repaint",
               "scrolled", "peak MB", "now MB");
