@@ -100,6 +100,10 @@ TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
 
 namespace {
 
+// The user state of a block: whether its characters are drawn left to right.
+constexpr int kRunsLeftToRight = 1;
+constexpr int kMayRunRightToLeft = 0;
+
 // Whether the text has no character that could change the order of those drawn (no right-to-left
 // letter or number and no direction mark): its characters are then drawn left to right.
 bool runs_left_to_right(const QString& text) {
@@ -132,12 +136,15 @@ void TMessageBox::add_line(const QString& line) {
   format.setForeground(to_qcolor(color_));
   cursor.beginEditBlock();
   if (line_count_ > 0) cursor.insertBlock();
+  const int start = cursor.position();
   cursor.setBlockCharFormat(format);
   cursor.insertText(line, format);
   cursor.block().layout()->setCacheEnabled(true);
   cursor.endEditBlock();
   ++line_count_;
-  runs_left_to_right_.push_back(runs_left_to_right(line));
+  for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next()) {
+    block.setUserState(runs_left_to_right(block.text()) ? kRunsLeftToRight : kMayRunRightToLeft);
+  }
   moveCursor(QTextCursor::End);
   ensureCursorVisible();
   keep_glyphs_of_lines_in_view();
@@ -189,7 +196,8 @@ QRectF TMessageBox::visible_area() const {
 // so that they are not held while the new line is laid out.
 void TMessageBox::let_go_of_kept_glyphs() {
   for (const int kept : lines_keeping_glyphs_) {
-    document()->findBlockByNumber(kept).layout()->setCacheEnabled(false);
+    const QTextBlock block = document()->findBlockByNumber(kept);
+    if (block.isValid()) block.layout()->setCacheEnabled(false);
   }
   lines_keeping_glyphs_.clear();
 }
@@ -209,11 +217,9 @@ void TMessageBox::keep_glyphs_of_lines_in_view() {
   lines_keeping_glyphs_ = std::move(in_view);
 }
 
-bool TMessageBox::draws_visible_part_itself(const QTextBlock& block) const {
-  const int line = block.blockNumber();
-  return line < static_cast<int>(runs_left_to_right_.size()) && runs_left_to_right_[line] &&
-         block.layout()->cacheEnabled() && block.layout()->lineCount() == 1 &&
-         is_one_fragment(block);
+bool TMessageBox::draws_visible_part_itself(const QTextBlock& block) {
+  return block.userState() == kRunsLeftToRight && block.layout()->cacheEnabled() &&
+         block.layout()->lineCount() == 1 && is_one_fragment(block);
 }
 
 // Qt draws every glyph of a line, also those out of view, which on a line of megabytes costs a
@@ -256,7 +262,6 @@ void TMessageBox::paintEvent(QPaintEvent* event) {
 
 void TMessageBox::clear_lines() {
   clear();
-  runs_left_to_right_.clear();
   lines_keeping_glyphs_.clear();
   line_count_ = 0;
 }

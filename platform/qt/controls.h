@@ -79,11 +79,10 @@ class TMessageBox : public QTextEdit {
   QRectF visible_area() const;
   void let_go_of_kept_glyphs();
   void keep_glyphs_of_lines_in_view();
-  bool draws_visible_part_itself(const QTextBlock& block) const;
+  static bool draws_visible_part_itself(const QTextBlock& block);
   bool paints_lines_itself(const QRectF& clip) const;
   TColor color_ = clBlack;
   int line_count_ = 0;
-  std::vector<bool> runs_left_to_right_;  // of each line
   std::vector<int> lines_keeping_glyphs_;
 };
 

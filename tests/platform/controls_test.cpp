@@ -247,7 +247,9 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
       {long_line.left(150'000) + "\"", 0xFF0000u},
       {QString::fromUtf8("> f2(x) má nulový bod"), 0x008000u},
       {long_line.left(180'000) + QString::fromUtf8(" ž\""), clRed},
-      {QString::fromUtf8("> f3(x)= \"x + \u05D0\u05D1 * 2\"") + long_line.left(3'000), clBlack},
+      {QString::fromUtf8("> f3(x)= \"x + ") + QString(300, QChar(0x05D0)) + "\"" +
+           long_line.left(3'000),
+       clBlack},
       {long_line.left(2'000), clBlack},
   };
   TMessageBox box;
