@@ -20,10 +20,12 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "colors.h"
 #include "guard.h"
@@ -70,9 +72,18 @@ class TMessageBox : public QTextEdit {
   TColor line_color(int index) const;  // the colour of the line's first character
   QStringList lines() const;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  QRectF visible_area() const;
+  void let_go_of_kept_glyphs();
+  void keep_glyphs_of_lines_in_view();
+  static bool draws_visible_part_itself(const QTextBlock& block);
+  bool paints_lines_itself(const QRectF& clip) const;
   TColor color_ = clBlack;
   int line_count_ = 0;
+  std::vector<int> lines_keeping_glyphs_;
 };
 
 // ---- the value-list editor -------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <initializer_list>
@@ -209,6 +210,32 @@ class LiteralMessageBox : public QTextEdit {
   int lines_ = 0;
 };
 
+// The box and the literal box show the same: scroll bars (ranges and positions), the cursor
+// and every pixel, painted afresh.
+void expect_same_picture(QTextEdit& box, QTextEdit& literal, const std::string& what) {
+  for (const auto bar : {&QAbstractScrollArea::horizontalScrollBar,
+                         &QAbstractScrollArea::verticalScrollBar}) {
+    EXPECT_EQ((box.*bar)()->maximum(), (literal.*bar)()->maximum()) << what;
+    EXPECT_EQ((box.*bar)()->pageStep(), (literal.*bar)()->pageStep()) << what;
+    EXPECT_EQ((box.*bar)()->value(), (literal.*bar)()->value()) << what;
+  }
+  EXPECT_EQ(box.textCursor().position(), literal.textCursor().position()) << what;
+  EXPECT_TRUE(box.grab().toImage() == literal.grab().toImage()) << what;
+  // Parts of the box painted on their own, as when a window uncovers them.
+  const QSize size = box.viewport()->size();
+  for (const QRect part : {QRect(0, 0, 7, size.height()), QRect(size.width() / 3, 5, 40, 9),
+                           QRect(size.width() - 3, 0, 3, size.height())}) {
+    QImage pictures[2];
+    QTextEdit* edits[2] = {&box, &literal};
+    for (int i = 0; i < 2; ++i) {
+      pictures[i] = QImage(size, QImage::Format_ARGB32);
+      pictures[i].fill(Qt::transparent);
+      edits[i]->viewport()->render(&pictures[i], QPoint(), QRegion(part));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << what << ", part at " << part.x() << "," << part.y();
+  }
+}
+
 TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
   QString long_line = QStringLiteral("> (f1(x))dx= \"");
   while (long_line.size() < 200'000) long_line += QStringLiteral("cos(x) * (x ^ 2 - 1) + ");
@@ -217,7 +244,13 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
       {QString::fromUtf8("> chyba v zadání vzorce"), clRed},
       {long_line, clBlack},
       {"> f1(x)(-1) neni definovan ", clBlack},
-      {long_line.left(150'000) + "\"", clBlack},
+      {long_line.left(150'000) + "\"", 0xFF0000u},
+      {QString::fromUtf8("> f2(x) má nulový bod"), 0x008000u},
+      {long_line.left(180'000) + QString::fromUtf8(" ž\""), clRed},
+      {QString::fromUtf8("> f3(x)= \"x + ") + QString(300, QChar(0x05D0)) + "\"" +
+           long_line.left(3'000),
+       clBlack},
+      {long_line.left(2'000), clBlack},
   };
   TMessageBox box;
   LiteralMessageBox literal;
@@ -232,17 +265,42 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
     literal.add_line(line, to_qcolor(colour));
     QApplication::processEvents();
     const std::string what = std::to_string(box.line_count()) + " lines";
-    EXPECT_EQ(box.horizontalScrollBar()->value(), literal.horizontalScrollBar()->value()) << what;
-    EXPECT_EQ(box.verticalScrollBar()->value(), literal.verticalScrollBar()->value()) << what;
-    EXPECT_EQ(box.textCursor().position(), literal.textCursor().position()) << what;
-    EXPECT_TRUE(box.grab().toImage() == literal.grab().toImage()) << what;
+    expect_same_picture(box, literal, what);
+    // Painted again, from what the boxes kept of the first paint.
+    expect_same_picture(box, literal, what + ", painted again");
   }
-  EXPECT_EQ(box.line_count(), 5);
+  EXPECT_EQ(box.line_count(), 9);
   EXPECT_EQ(box.line(4), lines[4].first);
   EXPECT_EQ(box.line_color(1), clRed);
+  EXPECT_EQ(box.line_color(4), 0xFF0000u);
   // The newest line is in view, scrolled across to its end.
   EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect()));
   EXPECT_GT(box.horizontalScrollBar()->value(), 0);
+  // Scrolled anywhere, up to the oldest lines and back, across and back, the box shows the same.
+  for (const int down : {0, 1, 3, 1000}) {
+    for (const double across : {0.0, 0.001, 0.37, 0.5, 1.0}) {
+      for (QTextEdit* edit : std::initializer_list<QTextEdit*>{&box, &literal}) {
+        QScrollBar* bar = edit->horizontalScrollBar();
+        bar->setValue(static_cast<int>(across * bar->maximum()));
+        edit->verticalScrollBar()->setValue(down * edit->fontMetrics().lineSpacing());
+      }
+      QApplication::processEvents();
+      expect_same_picture(box, literal,
+                          "scrolled down " + std::to_string(down) + ", across " +
+                              std::to_string(across));
+    }
+  }
+  // Part of the newest line selected, and the selection let go.
+  for (const bool selected : {true, false}) {
+    for (QTextEdit* edit : std::initializer_list<QTextEdit*>{&box, &literal}) {
+      QTextCursor cursor = edit->textCursor();
+      cursor.setPosition(cursor.block().position() + 20);
+      if (selected) cursor.setPosition(cursor.block().position() + 900, QTextCursor::KeepAnchor);
+      edit->setTextCursor(cursor);
+    }
+    QApplication::processEvents();
+    expect_same_picture(box, literal, selected ? "selected" : "selection let go");
+  }
 }
 
 TEST_F(ControlLayer, ValueListEditorFindsDeletesAndShowsOneEmptyRowWhenItHasNone) {
