@@ -8,11 +8,14 @@
 
 #include <string>
 
+#include "large_inputs.h"
 #include "math_stuff.h"
 #include "objekty.h"
 #include "vystup.h"
 
 namespace {
+
+using namespace large_inputs;
 
 class State {
  public:
@@ -40,20 +43,6 @@ class Tree {
 TNodeRef parsed(const std::string& text) {
   int32_t error = 0;
   return parse_formula(text, error);
-}
-
-std::string product_of_x(int factors) {
-  std::string text = "x";
-  for (int i = 1; i < factors; ++i) text += "*x";
-  return text;
-}
-
-std::string sine_nest(int depth) {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "sin(";
-  text += "x";
-  text.append(static_cast<size_t>(depth), ')');
-  return text;
 }
 
 TNodeRef op(int32_t kind, TNodeRef left, TNodeRef right) {
@@ -111,7 +100,7 @@ TNodeRef input_of(int which) {
     case 0:
       return parsed(product_of_x(1000));
     case 1:
-      return parsed(sine_nest(999));
+      return parsed(nested("sin", "x", 999));
     case 2:
       return pressed_times("x^x*sin(x)/ln(x)", 6);
     case 3:

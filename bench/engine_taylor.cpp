@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "large_inputs.h"
 #include "math_stuff.h"
 #include "objekty.h"
 #include "symbolic_dag.h"
@@ -22,6 +23,8 @@
 
 // Tracks the heap in use and its peak.
 namespace {
+
+using namespace large_inputs;
 int64_t heap_in_use = 0;
 int64_t heap_peak = 0;
 
@@ -53,12 +56,6 @@ struct Case {
   std::string formula;
   double x0;
 };
-
-std::string nested(const std::string& function, const std::string& innermost, int depth) {
-  std::string text = innermost;
-  for (int i = 0; i < depth; ++i) text = function + "(" + text + ")";
-  return text;
-}
 
 const Case kCases[] = {
     {"tg(x)", 0.5},       {"sin(x)/x", 1},      {"x^x", 1},

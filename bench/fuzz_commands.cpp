@@ -14,6 +14,7 @@
 
 #include "dorvanka.h"
 #include "forms.h"
+#include "large_inputs.h"
 #include "main_ovl.h"
 #include "objekty.h"
 #include "seznam_fci.h"
@@ -24,31 +25,8 @@
 
 namespace {
 
+using namespace large_inputs;
 using namespace window_bench;
-
-std::string nest(const std::string& head, int depth, const std::string& core) {
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += head;
-  text += core;
-  text.append(depth, ')');
-  return text;
-}
-
-std::string product_of_x(int factors) {
-  std::string text = "x";
-  for (int i = 1; i < factors; ++i) text += "*x";
-  return text;
-}
-
-// 538 bytes: a nest of 63 functions and operators with an everyday sum after it.
-std::string soak_formula() {
-  static const char* const kHeads[] = {"sin(", "x*cos(", "ln(x^2+", "e^(x*", "tg(x/", "arctg(x+"};
-  std::string text = "x";
-  for (int i = 62; i >= 0; --i) text = kHeads[i % 6] + text + ")";
-  return text +
-         "+x^x*sin(x)/ln(x)+(x^2+1)/(x-3)+e^sin(x)*ln(x^2+1)+tg(x)^2*cos(2*x)+arctg(x/2)*x^3"
-         "+sin(x)^cos(x)+x+sin(x)^2";
-}
 
 void report(const char* input, const char* command, double seconds) {
   std::printf("%-34s %-26s %9.4fs %9.1f MB %10lld nodes\n", input, command, seconds,
@@ -94,16 +72,16 @@ int main(int argc, char** argv) {
   add("x*x*...*x, 1000 factors", product_of_x(1000));
   derive_newest("x*x*...*x, 1000 factors");
 
-  add("sin(sin(...)), 999 deep", nest("sin(", 999, "x"));
+  add("sin(sin(...)), 999 deep", nested("sin", "x", 999));
   derive_newest("sin(sin(...)), 999 deep");
   forms::Form1->Novdokument1Click(nullptr);
-  add("sin(sin(...)), 999 deep", nest("sin(", 999, "x"));
+  add("sin(sin(...)), 999 deep", nested("sin", "x", 999));
   taylor_of_newest("sin(sin(...)), 999 deep", 10, "0.5");
 
-  add("tg(tg(...)), 100 deep", nest("tg(", 100, "x"));
+  add("tg(tg(...)), 100 deep", nested("tg", "x", 100));
   taylor_of_newest("tg(tg(...)), 100 deep", 10, "0.5");
 
-  add("arcsin(...(x/100)), 998 deep", nest("arcsin(", 998, "x/100"));
+  add("arcsin(...(x/100)), 998 deep", nested("arcsin", "x/100", 998));
   taylor_of_newest("arcsin(...(x/100)), 998 deep", 10, "0.5");
 
   add("538-byte formula", soak_formula());

@@ -12,12 +12,15 @@
 
 #include "canvas.h"
 #include "literal_typeset.h"
+#include "large_inputs.h"
 #include "math_stuff.h"
 #include "objekty.h"
 #include "qt_canvas.h"
 #include "vystup.h"
 
 namespace {
+
+using namespace large_inputs;
 
 void ensure_application() {
   static std::unique_ptr<QApplication> app = [] {
@@ -48,34 +51,6 @@ std::string balanced_formula_of_length(size_t length) {
   int leaves = 1;
   while (balanced(leaves).size() < length) leaves += 16;
   return balanced(leaves);
-}
-
-std::string repeated(const std::string& head, const std::string& separator,
-                     const std::string& tail, int count, const std::string& core) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += head;
-  text += core;
-  for (int i = 0; i < count; ++i) text += tail + (i + 1 < count ? separator : "");
-  return text;
-}
-
-std::string product_of_x(int factors) {
-  std::string text = "x";
-  for (int i = 1; i < factors; ++i) text += "*x";
-  return text;
-}
-
-std::string nested_sine(int depth) { return repeated("sin(", "", ")", depth, "x"); }
-
-// A formula of 538 bytes: a nest of 63 functions and operators with an everyday sum after it.
-// Its second derivative has 575,689 nodes.
-std::string soak_formula() {
-  static const char* const kHeads[] = {"sin(", "x*cos(", "ln(x^2+", "e^(x*", "tg(x/", "arctg(x+"};
-  std::string nest = "x";
-  for (int i = 62; i >= 0; --i) nest = kHeads[i % 6] + nest + ")";
-  return nest +
-         "+x^x*sin(x)/ln(x)+(x^2+1)/(x-3)+e^sin(x)*ln(x^2+1)+tg(x)^2*cos(2*x)+arctg(x/2)*x^3"
-         "+sin(x)^cos(x)+x+sin(x)^2";
 }
 
 TNodeRef parsed(const std::string& text) {
@@ -137,7 +112,7 @@ TNodeRef formula(Formula which) {
     case Formula::balanced: return parsed(balanced_formula_of_length(32000));
     case Formula::balanced_derivative: return derived(parsed(balanced_formula_of_length(32000)), 1);
     case Formula::product_derivative: return derived(parsed(product_of_x(1000)), 1);
-    case Formula::sine_derivative: return derived(parsed(nested_sine(999)), 1);
+    case Formula::sine_derivative: return derived(parsed(nested("sin", "x", 999)), 1);
     case Formula::soak: return derived(parsed(soak_formula()), 2);
   }
   return nullptr;
