@@ -10,10 +10,8 @@
 
 namespace {
 
-// The rule tables' context on plain trees: every new node is made with new_node, operands are
-// copied with copy_tree, so no node is referenced twice. Whether an operand holds x is answered
-// once per node for the whole derivative (nothing is freed while it is built).
-class PlainBuild {
+// A read-only view of plain trees for the identity rules.
+class PlainView {
  public:
   using Ref = TNodeRef;
 
@@ -21,6 +19,13 @@ class PlainBuild {
   double value(Ref t) const { return t->node->value; }
   Ref left(Ref t) const { return t->node->left; }
   Ref right(Ref t) const { return t->node->right; }
+};
+
+// The rule tables' context on plain trees: every new node is made with new_node, operands are
+// copied with copy_tree, so no node is referenced twice. Whether an operand holds x is answered
+// once per node for the whole derivative (nothing is freed while it is built).
+class PlainBuild : public PlainView {
+ public:
   bool has_x(Ref t) { return holds_x_.holds(t); }
 
   Ref number(double c) { return new_node(kNumber, c); }
@@ -40,17 +45,6 @@ class PlainBuild {
 
  private:
   TLeafMemo holds_x_{TLeafMemo::Search::x};
-};
-
-// A read-only view of plain trees for the identity rules.
-class PlainView {
- public:
-  using Ref = TNodeRef;
-
-  int32_t kind(Ref t) const { return t->node->kind; }
-  double value(Ref t) const { return t->node->value; }
-  Ref left(Ref t) const { return t->node->left; }
-  Ref right(Ref t) const { return t->node->right; }
 };
 
 // ---- changing a tree in place ----------------------------------------------------------------
