@@ -191,11 +191,28 @@ QMargins frame_margins(const QWidget* window) {
   return {};
 }
 
+namespace {
+
+// This outer size, with the frame the window has now (also a fixed-size window).
+void set_outer_size(QWidget* window, QSize outer) {
+  const QMargins frame = frame_margins(window);
+  const QSize client = outer.shrunkBy(frame);
+  if (fixed_size(window)) {
+    window->setFixedSize(client);
+  } else {
+    window->resize(client);
+  }
+}
+
+// The outer bounds with the frame the window has now, also one the window manager has only
+// just set.
 void set_outer_geometry(QWidget* window, const QRect& outer) {
   const QRect client = outer.marginsRemoved(frame_margins(window));
   if (fixed_size(window)) window->setFixedSize(client.size());
   window->setGeometry(client);
 }
+
+}  // namespace
 
 void on_frame_change(QWidget* window, std::function<void()> on_change) {
   FrameWatcher* watcher = frame_watcher(window);
@@ -218,16 +235,6 @@ int outer_width(const QWidget* window) { return outer_geometry(window).width(); 
 int outer_height(const QWidget* window) { return outer_geometry(window).height(); }
 int outer_left(const QWidget* window) { return outer_geometry(window).left(); }
 int outer_top(const QWidget* window) { return outer_geometry(window).top(); }
-
-void set_outer_size(QWidget* window, QSize outer) {
-  const QMargins frame = frame_margins(window);
-  const QSize client = outer.shrunkBy(frame);
-  if (fixed_size(window)) {
-    window->setFixedSize(client);
-  } else {
-    window->resize(client);
-  }
-}
 
 void set_outer_bounds(QWidget* window, int left, int top, int width, int height) {
   const QRect outer(left, top, width, height);

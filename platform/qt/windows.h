@@ -35,9 +35,6 @@ int outer_top(const QWidget* window);
 // (also a fixed-size window). Before its frame is known, the window manager puts the frame at
 // left, top when it maps the window, and the size is the client's until the frame is known.
 void set_outer_bounds(QWidget* window, int left, int top, int width, int height);
-// The same with the frame the window has now, also one the window manager has only just set.
-void set_outer_geometry(QWidget* window, const QRect& outer);
-void set_outer_size(QWidget* window, QSize outer);
 void set_outer_height(QWidget* window, int height);
 
 // The frame the window manager gives a window, as known now: 0 before it has been shown and
