@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +17,7 @@
 #include <limits>
 
 #include "dialogs.h"
+#include "line_layout.h"
 
 // ---- binding ---------------------------------------------------------------------------------
 void on_click(QAbstractButton* button, std::function<void()> handler) {
@@ -91,178 +91,69 @@ void combo_clear_items(QComboBox* combo) {
 void combo_set_text(QComboBox* combo, const QString& text) { combo->setEditText(text); }
 
 // ---- the message box -------------------------------------------------------------------------
+// The box's document has a layout of its own (see line_layout.h): a line of megabytes is then
+// appended, scrolled to and painted in view without Qt shaping all of it.
 TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
   setReadOnly(true);
   setAcceptRichText(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setLineWrapMode(QTextEdit::NoWrap);
+  layout_ = new LineLayout(document());
+  document()->setDocumentLayout(layout_);
+  connect(this, &QTextEdit::selectionChanged, this, [this] { lay_out_selected_lines_whole(); });
 }
 
-namespace {
-
-// The user state of a block: whether its characters are drawn left to right.
-constexpr int kRunsLeftToRight = 1;
-constexpr int kMayRunRightToLeft = 0;
-
-// Whether the text has no character that could change the order of those drawn (no right-to-left
-// letter or number and no direction mark): its characters are then drawn left to right.
-bool runs_left_to_right(const QString& text) {
-  for (const QChar ch : text) {
-    if (ch.unicode() < 0x0590) continue;
-    switch (ch.direction()) {
-      case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET:
-      case QChar::DirCS: case QChar::DirNSM: case QChar::DirBN: case QChar::DirB:
-      case QChar::DirS: case QChar::DirWS: case QChar::DirON:
-        continue;
-      default:
-        return false;
-    }
+// Qt's cursor and selection code reads the glyphs of the lines a selection reaches into.
+void TMessageBox::lay_out_selected_lines_whole() {
+  const QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection()) return;
+  const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+  for (QTextBlock block = document()->findBlock(cursor.selectionStart()); block.isValid();
+       block = block.next()) {
+    layout_->lay_out_whole(block);
+    if (block == last) break;
   }
-  return true;
 }
 
-}  // namespace
-
-// The new line is inserted in one edit, so the document lays it out once, when the edit ends,
-// and it keeps its glyphs: placing the box's cursor at its end and scrolling to it then use
-// them instead of shaping the whole line again, which on a line of megabytes costs a second
-// each time. Afterwards the lines in view keep their glyphs, so that every paint of them draws
-// from those (see paintEvent); any other line keeps them only until it is next painted.
+// The new line is inserted in one edit, so the document lays it out once, when the edit ends.
 void TMessageBox::add_line(const QString& line) {
-  let_go_of_kept_glyphs();
+  const QTextCursor selected = textCursor();
+  layout_->let_go_of_whole_lines_outside(selected.selectionStart(), selected.selectionEnd());
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
   format.setForeground(to_qcolor(color_));
   cursor.beginEditBlock();
   if (line_count_ > 0) cursor.insertBlock();
-  const int start = cursor.position();
   cursor.setBlockCharFormat(format);
   cursor.insertText(line, format);
-  cursor.block().layout()->setCacheEnabled(true);
   cursor.endEditBlock();
   ++line_count_;
-  for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next()) {
-    block.setUserState(runs_left_to_right(block.text()) ? kRunsLeftToRight : kMayRunRightToLeft);
-  }
+  scroll_to_end_of(document()->lastBlock());
+}
+
+// As moving the cursor to the end and making it visible: Qt's text control computes the
+// cursor's place from the line's glyphs, which a line measured in pieces does not have, so for
+// such a line the scroll bars are set back and moved as Qt would move them to the true place.
+void TMessageBox::scroll_to_end_of(const QTextBlock& block) {
+  const int across = horizontalScrollBar()->value();
+  const int down = verticalScrollBar()->value();
   moveCursor(QTextCursor::End);
-  ensureCursorVisible();
-  keep_glyphs_of_lines_in_view();
-}
-
-namespace {
-
-// The characters drawn beyond each edge of the visible part of a line: more than any glyph of
-// the box's font reaches out of its own place.
-constexpr int kCharactersBeyondView = 16;
-
-bool is_one_fragment(const QTextBlock& block) {
-  QTextBlock::iterator fragments = block.begin();
-  return !fragments.atEnd() && (++fragments).atEnd();
-}
-
-QRectF bounds_of(const QTextBlock& block) {
-  const QTextLayout& layout = *block.layout();
-  return layout.boundingRect().translated(layout.position());
-}
-
-bool overlaps_vertically(const QRectF& rect, const QRectF& clip) {
-  return !(rect.bottom() < clip.top() || rect.top() > clip.bottom());
-}
-
-// Draws the glyphs of a one-line, one-colour block that fall into the clip, from its kept
-// glyphs, where they would be drawn with the whole line.
-void draw_visible_part(QPainter& painter, const QTextBlock& block, const QRectF& clip) {
-  const QTextLayout& layout = *block.layout();
-  const QTextLine line = layout.lineAt(0);
-  const QPointF origin = layout.position();
-  const int from = std::max(line.textStart(),
-                            line.xToCursor(clip.left() - origin.x()) - kCharactersBeyondView);
-  const int to = std::min(line.textStart() + line.textLength(),
-                          line.xToCursor(clip.right() - origin.x()) + kCharactersBeyondView);
-  if (to <= from) return;
-  painter.setPen(QPen(block.begin().fragment().charFormat().foreground(), 0));
-  for (const QGlyphRun& run : line.glyphRuns(from, to - from)) painter.drawGlyphRun(origin, run);
-}
-
-}  // namespace
-
-QRectF TMessageBox::visible_area() const {
-  return QRectF(viewport()->rect())
-      .translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-// The line above the new one is laid out again when the new one is added: without its glyphs,
-// so that they are not held while the new line is laid out.
-void TMessageBox::let_go_of_kept_glyphs() {
-  for (const int kept : lines_keeping_glyphs_) {
-    const QTextBlock block = document()->findBlockByNumber(kept);
-    if (block.isValid()) block.layout()->setCacheEnabled(false);
-  }
-  lines_keeping_glyphs_.clear();
-}
-
-void TMessageBox::keep_glyphs_of_lines_in_view() {
-  const QRectF view = visible_area();
-  const QTextBlock newest = document()->lastBlock();
-  std::vector<int> in_view;
-  for (QTextBlock block = newest; block.isValid(); block = block.previous()) {
-    const QRectF bounds = bounds_of(block);
-    if (bounds.bottom() < view.top()) break;
-    if (overlaps_vertically(bounds, view) || block == newest) {
-      in_view.push_back(block.blockNumber());
-    }
-  }
-  for (const int line : in_view) document()->findBlockByNumber(line).layout()->setCacheEnabled(true);
-  lines_keeping_glyphs_ = std::move(in_view);
-}
-
-bool TMessageBox::draws_visible_part_itself(const QTextBlock& block) {
-  return block.userState() == kRunsLeftToRight && block.layout()->cacheEnabled() &&
-         block.layout()->lineCount() == 1 && is_one_fragment(block);
-}
-
-// Qt draws every glyph of a line, also those out of view, which on a line of megabytes costs a
-// quarter of a second at every paint. While nothing is selected and a line in view keeps its
-// glyphs, the box draws the lines itself: each line that keeps its glyphs only where it is in
-// view, the others as Qt does. Anything else is left to Qt.
-bool TMessageBox::paints_lines_itself(const QRectF& clip) const {
-  if (textCursor().hasSelection() || !extraSelections().isEmpty() ||
-      (textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard)) ||
-      !placeholderText().isEmpty() || isRightToLeft() || line_count_ == 0) {
-    return false;
-  }
-  bool any = false;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (block.layout()->lineCount() != 1) return false;
-    if (overlaps_vertically(bounds_of(block), clip) && draws_visible_part_itself(block)) any = true;
-  }
-  return any;
-}
-
-void TMessageBox::paintEvent(QPaintEvent* event) {
-  const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-  const QRectF clip = QRectF(event->rect()).translated(scrolled);
-  if (!paints_lines_itself(clip)) {
-    QTextEdit::paintEvent(event);
+  if (!layout_->is_in_pieces(block)) {
+    ensureCursorVisible();
     return;
   }
-  QPainter painter(viewport());
-  painter.translate(-scrolled);
-  painter.setClipRect(clip, Qt::IntersectClip);
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    if (!overlaps_vertically(bounds_of(block), clip)) continue;
-    if (draws_visible_part_itself(block)) {
-      draw_visible_part(painter, block, clip);
-    } else {
-      block.layout()->draw(&painter, QPointF(), {}, clip);
-    }
+  horizontalScrollBar()->setValue(across);
+  verticalScrollBar()->setValue(down);
+  const QRectF visible = layout_->cursor_rect_at_end(block).adjusted(-5, 0, 5, 0);
+  for (int twice = 0; twice < 2; ++twice) {
+    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
+                              Q_ARG(QRectF, visible));
   }
 }
 
 void TMessageBox::clear_lines() {
   clear();
-  lines_keeping_glyphs_.clear();
   line_count_ = 0;
 }
 
@@ -271,13 +162,14 @@ QString TMessageBox::line(int index) const {
   return document()->findBlockByNumber(index).text();
 }
 
+// The format of the first fragment is that of the line's first character; an empty line has
+// its block's character format.
 TColor TMessageBox::line_color(int index) const {
   if (index < 0 || index >= line_count_) return clBlack;
   const QTextBlock block = document()->findBlockByNumber(index);
-  QTextCursor cursor(block);
-  cursor.movePosition(QTextCursor::NextCharacter);
-  return from_qcolor(block.length() > 1 ? cursor.charFormat().foreground().color()
-                                        : block.charFormat().foreground().color());
+  return from_qcolor(block.length() > 1
+                         ? block.begin().fragment().charFormat().foreground().color()
+                         : block.charFormat().foreground().color());
 }
 
 QStringList TMessageBox::lines() const {

@@ -56,6 +56,8 @@ void combo_clear_items(QComboBox* combo);
 void combo_set_text(QComboBox* combo, const QString& text);
 
 // ---- the message box -------------------------------------------------------------------------
+class LineLayout;
+
 // A read-only rich-text box of lines. Each line is appended in the current colour.
 class TMessageBox : public QTextEdit {
  public:
@@ -72,18 +74,12 @@ class TMessageBox : public QTextEdit {
   TColor line_color(int index) const;  // the colour of the line's first character
   QStringList lines() const;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
-  QRectF visible_area() const;
-  void let_go_of_kept_glyphs();
-  void keep_glyphs_of_lines_in_view();
-  static bool draws_visible_part_itself(const QTextBlock& block);
-  bool paints_lines_itself(const QRectF& clip) const;
+  void scroll_to_end_of(const QTextBlock& block);
+  void lay_out_selected_lines_whole();
+  LineLayout* layout_;
   TColor color_ = clBlack;
   int line_count_ = 0;
-  std::vector<int> lines_keeping_glyphs_;
 };
 
 // ---- the value-list editor -------------------------------------------------------------------

@@ -4,7 +4,10 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <stdexcept>
 #include <string>
@@ -25,6 +29,7 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "guard.h"
+#include "line_layout.h"
 
 namespace {
 
@@ -205,6 +210,10 @@ class LiteralMessageBox : public QTextEdit {
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
   }
+  void clear_lines() {
+    clear();
+    lines_ = 0;
+  }
 
  private:
   int lines_ = 0;
@@ -301,6 +310,224 @@ TEST_F(ControlLayer, MessageBoxShowsLongLinesAsBeforeWithTheNewestInView) {
     QApplication::processEvents();
     expect_same_picture(box, literal, selected ? "selected" : "selection let go");
   }
+}
+
+// A long line of formula text as the derivative command writes it, ending in `ending`.
+QString formula_line(qsizetype length, const QString& ending) {
+  QString line = QStringLiteral("> (f1(x))dx= \"");
+  while (line.size() < length) line += QStringLiteral("(cos(x)*(x^2-1)+ln(x)/sin(x))*");
+  return line + ending;
+}
+
+// The two boxes side by side, given the same lines.
+struct BoxAndLiteral {
+  TMessageBox box;
+  LiteralMessageBox literal;
+  BoxAndLiteral(int width, int height) {
+    for (QTextEdit* edit : edits()) {
+      edit->resize(width, height);
+      edit->show();
+    }
+    QApplication::processEvents();
+  }
+  std::vector<QTextEdit*> edits() { return {&box, &literal}; }
+  void add(const QString& line, TColor colour = clBlack) {
+    box.set_color(colour);
+    box.add_line(line);
+    literal.add_line(line, to_qcolor(colour));
+    QApplication::processEvents();
+  }
+  template <class Action>
+  void on_both(Action action) {
+    for (QTextEdit* edit : edits()) action(*edit);
+    QApplication::processEvents();
+  }
+};
+
+// Where each block lies and which position every point of the document (and around it) hits,
+// both as the mouse hits (between characters) and as a link is looked for (on a character).
+void expect_same_places_and_hits(QTextEdit& box, QTextEdit& literal, const std::string& what) {
+  QAbstractTextDocumentLayout& ours = *box.document()->documentLayout();
+  QAbstractTextDocumentLayout& theirs = *literal.document()->documentLayout();
+  EXPECT_EQ(ours.documentSize(), theirs.documentSize()) << what;
+  std::vector<qreal> ys = {-3, 0, 2.5, theirs.documentSize().height() - 1,
+                           theirs.documentSize().height() + 4};
+  std::vector<qreal> xs = {-2, 0, 3.5, 4, 4.25, theirs.documentSize().width() + 3};
+  for (QTextBlock block = literal.document()->begin(); block.isValid(); block = block.next()) {
+    const QRectF bounds = theirs.blockBoundingRect(block);
+    EXPECT_EQ(ours.blockBoundingRect(box.document()->findBlockByNumber(block.blockNumber())),
+              bounds)
+        << what << ", line " << block.blockNumber();
+    for (const qreal dy : {0.0, 0.5, bounds.height() / 2}) ys.push_back(bounds.top() + dy);
+    ys.push_back(bounds.bottom());
+    const QTextLine line = block.layout()->lineAt(0);
+    // Near the ends of the line and of the pieces of 4096 characters Qt shapes it in.
+    const int length = block.length() - 1;
+    std::vector<int> positions = {0, 1, length - 1, length};
+    for (int border = 4096; border < length; border += 4096) {
+      positions.insert(positions.end(), {border - 1, border, border + 1});
+    }
+    for (const int at : positions) {
+      if (at < 0 || at > length) continue;
+      const qreal x = bounds.left() + line.cursorToX(at);
+      for (const qreal dx : {-2.0, -0.5, 0.0, 0.25, 1.5}) xs.push_back(x + dx);
+    }
+    xs.push_back(bounds.right() + 0.5);
+  }
+  int differing = 0;
+  for (const qreal y : ys) {
+    for (const qreal x : xs) {
+      for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+        if (ours.hitTest(QPointF(x, y), accuracy) != theirs.hitTest(QPointF(x, y), accuracy) &&
+            ++differing <= 5) {
+          ADD_FAILURE() << what << ": hit at " << x << "," << y << " accuracy " << accuracy
+                        << ": " << ours.hitTest(QPointF(x, y), accuracy) << " instead of "
+                        << theirs.hitTest(QPointF(x, y), accuracy);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << what;
+}
+
+TEST_F(ControlLayer, MessageBoxPlacesSizesAndHitsLongLinesAsBefore) {
+  // Endings with and without a glyph reaching beyond its place, trailing spaces, letters that
+  // kern across the borders of Qt's pieces, Czech letters, a line of one script only.
+  QString kerning;
+  while (kerning.size() < 30'000) kerning += QStringLiteral("AVTo.WA");
+  const std::vector<QString> lines = {
+      "error_box",
+      formula_line(40'000, "\""),
+      "",
+      formula_line(20'000, "V"),
+      formula_line(17'000, "f  "),
+      kerning,
+      QString(20'000, QChar('(')) + QString::fromUtf8("žluťoučký kůň j"),
+      "> f1(x)(-1) neni definovan ",
+      formula_line(50'000, "x"),
+  };
+  BoxAndLiteral boxes(640, 70);
+  const auto& layout = dynamic_cast<const LineLayout&>(*boxes.box.document()->documentLayout());
+  for (const QString& line : lines) {
+    boxes.add(line);
+    const std::string what = std::to_string(boxes.box.line_count()) + " lines";
+    // The long lines are the ones measured in pieces, without Qt's layout of the whole line.
+    EXPECT_EQ(layout.is_in_pieces(boxes.box.document()->lastBlock()),
+              line.size() >= LineLayout::kLongLine)
+        << what;
+    expect_same_picture(boxes.box, boxes.literal, what);
+    expect_same_places_and_hits(boxes.box, boxes.literal, what);
+  }
+  // Laid out again at another width and font, the places stay Qt's.
+  boxes.on_both([](QTextEdit& edit) { edit.resize(333, 120); });
+  expect_same_places_and_hits(boxes.box, boxes.literal, "resized");
+  boxes.on_both([](QTextEdit& edit) {
+    QFont font = edit.font();
+    font.setPointSize(font.pointSize() + 3);
+    edit.setFont(font);
+  });
+  expect_same_places_and_hits(boxes.box, boxes.literal, "in a larger font");
+  expect_same_picture(boxes.box, boxes.literal, "in a larger font");
+}
+
+TEST_F(ControlLayer, MessageBoxDrawsEachPieceOfALongLineAsBefore) {
+  BoxAndLiteral boxes(700, 60);
+  boxes.add("error_box");
+  boxes.add(formula_line(60'000, "\""), 0x0000FFu);
+  boxes.add(QString::fromUtf8("> f2(x) má nulový bod"), 0x008000u);
+  boxes.add(formula_line(30'000, " j"), clRed);
+  const QTextLine line = boxes.literal.document()->lastBlock().layout()->lineAt(0);
+  // Scrolled so that a border of Qt's pieces is at the view's left edge, within it and at its
+  // right edge, with and without part of the line selected across that border.
+  for (const bool selected : {false, true}) {
+    for (const int piece : {1, 3, 7}) {
+      const qreal border = 4 + line.cursorToX(piece * 4096);
+      for (const int shift : {0, -1, -350, -697, -699}) {
+        boxes.on_both([&](QTextEdit& edit) {
+          QTextCursor cursor(edit.document()->lastBlock());
+          if (selected) {
+            cursor.setPosition(cursor.position() + piece * 4096 - 40);
+            cursor.setPosition(cursor.position() + 80, QTextCursor::KeepAnchor);
+          }
+          edit.setTextCursor(cursor);
+          edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+          edit.horizontalScrollBar()->setValue(static_cast<int>(border) + shift);
+        });
+        expect_same_picture(boxes.box, boxes.literal,
+                            "piece " + std::to_string(piece) + ", shifted " +
+                                std::to_string(shift) + (selected ? ", selected" : ""));
+      }
+    }
+  }
+}
+
+// The mouse and the keys, as a user selects in a box with long lines.
+TEST_F(ControlLayer, MessageBoxSelectsCopiesAndScrollsAsBefore) {
+  BoxAndLiteral boxes(600, 80);
+  boxes.add("error_box");
+  boxes.add(formula_line(45'000, "\""));
+  boxes.add(QString::fromUtf8("> chyba v zadání vzorce"), clRed);
+  boxes.add(formula_line(25'000, "\""));
+  const auto expect_same = [&](const std::string& what) {
+    EXPECT_EQ(boxes.box.textCursor().anchor(), boxes.literal.textCursor().anchor()) << what;
+    EXPECT_EQ(boxes.box.textCursor().selectedText(), boxes.literal.textCursor().selectedText())
+        << what;
+    expect_same_picture(boxes.box, boxes.literal, what);
+  };
+  const int line_height = boxes.literal.fontMetrics().lineSpacing();
+  const QPoint on_newest(300, boxes.literal.viewport()->height() - line_height / 2 - 4);
+  const QPoint on_long_above(120, on_newest.y() - 2 * line_height);
+  boxes.on_both([&](QTextEdit& edit) { QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, on_newest); });
+  expect_same("clicked");
+  boxes.on_both([&](QTextEdit& edit) {
+    QTest::mousePress(edit.viewport(), Qt::LeftButton, {}, on_newest);
+    QTest::mouseMove(edit.viewport(), on_newest + QPoint(40, 0));
+    QTest::mouseMove(edit.viewport(), on_long_above);
+    QTest::mouseRelease(edit.viewport(), Qt::LeftButton, {}, on_long_above);
+  });
+  expect_same("dragged up across lines");
+  boxes.on_both([&](QTextEdit& edit) {
+    QTest::keyClick(edit.viewport(), Qt::Key_C, Qt::ControlModifier);
+  });
+  const QString copied = QApplication::clipboard()->text();
+  boxes.box.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), copied);
+  boxes.on_both([&](QTextEdit& edit) { QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, on_newest); });
+  expect_same("word selected by a double click");
+  boxes.on_both([&](QTextEdit& edit) {
+    QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, on_long_above);
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, on_long_above);
+  });
+  expect_same("line selected by a triple click");
+  boxes.on_both([&](QTextEdit& edit) { edit.selectAll(); });
+  expect_same("all selected");
+  boxes.on_both([&](QTextEdit& edit) { QTest::keyClick(edit.viewport(), Qt::Key_Right); });
+  boxes.on_both([&](QTextEdit& edit) { QTest::keyClick(edit.viewport(), Qt::Key_PageUp); });
+  expect_same("scrolled by keys");
+  for (const QPoint at : {on_newest, on_long_above}) {
+    std::vector<std::vector<bool>> enabled;
+    boxes.on_both([&](QTextEdit& edit) {
+      std::unique_ptr<QMenu> menu(edit.createStandardContextMenu(at));
+      enabled.emplace_back();
+      for (const QAction* action : menu->actions()) enabled.back().push_back(action->isEnabled());
+    });
+    EXPECT_EQ(enabled[0], enabled[1]);
+  }
+  boxes.on_both([&](QTextEdit& edit) { edit.resize(450, 100); });
+  expect_same("resized");
+  boxes.add(formula_line(30'000, "\""));
+  expect_same("appended with all selected");
+  boxes.on_both([&](QTextEdit& edit) { edit.setTextCursor(QTextCursor(edit.document())); });
+  boxes.add(formula_line(20'000, "\""));
+  boxes.add("> ok");
+  expect_same("appended after appending");
+  boxes.box.clear_lines();
+  boxes.literal.clear_lines();
+  boxes.literal.add_line(formula_line(20'000, "\""), Qt::black);
+  boxes.box.add_line(formula_line(20'000, "\""));
+  QApplication::processEvents();
+  expect_same("cleared and appended");
+  EXPECT_EQ(boxes.box.lines(), QStringList({formula_line(20'000, "\"")}));
 }
 
 TEST_F(ControlLayer, ValueListEditorFindsDeletesAndShowsOneEmptyRowWhenItHasNone) {
