@@ -39,15 +39,18 @@ QTextOption option_of(const QTextDocument& document, const QTextBlock& block) {
   return option;
 }
 
-// One line, as wide as its text, at the top left of its layout.
-QTextLine lay_out_one_line(QTextLayout& layout, const QTextOption& option) {
+// One line, as wide as its text (when known, it is given), at the top left of its layout.
+QTextLine lay_out_one_line(QTextLayout& layout, const QTextOption& option, qreal width = -1) {
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (line.isValid()) {
     line.setLeadingIncluded(true);
-    line.setLineWidth(0);
-    line.setLineWidth(line.naturalTextWidth());
+    if (width < 0) {
+      line.setLineWidth(0);
+      width = line.naturalTextWidth();
+    }
+    line.setLineWidth(width);
     line.setPosition(QPointF(0, 0));
   }
   layout.endLayout();
@@ -241,7 +244,7 @@ void LineLayout::lay_out_whole(const QTextBlock& block) {
   if (line == nullptr || block.layout()->lineCount() > 0) return;
   QTextLayout& layout = *block.layout();
   layout.setCacheEnabled(true);
-  lay_out_one_line(layout, line->option());
+  lay_out_one_line(layout, line->option(), line->natural_width());
   layout.setPosition(blockBoundingRect(block).topLeft());
 }
 
