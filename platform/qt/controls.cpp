@@ -98,15 +98,19 @@ TMessageBox::TMessageBox(QWidget* parent) : QTextEdit(parent) {
   setAcceptRichText(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setLineWrapMode(QTextEdit::NoWrap);
+  use_line_layout();
+  connect(this, &QTextEdit::selectionChanged, this, [this] { lay_out_selected_lines_whole(); });
+}
+
+void TMessageBox::use_line_layout() {
   layout_ = new LineLayout(document());
   document()->setDocumentLayout(layout_);
-  connect(this, &QTextEdit::selectionChanged, this, [this] { lay_out_selected_lines_whole(); });
 }
 
 // Qt's cursor and selection code reads the glyphs of the lines a selection reaches into.
 void TMessageBox::lay_out_selected_lines_whole() {
   const QTextCursor cursor = textCursor();
-  if (!cursor.hasSelection()) return;
+  if (layout_ == nullptr || !cursor.hasSelection()) return;
   const QTextBlock last = document()->findBlock(cursor.selectionEnd());
   for (QTextBlock block = document()->findBlock(cursor.selectionStart()); block.isValid();
        block = block.next()) {
@@ -118,7 +122,9 @@ void TMessageBox::lay_out_selected_lines_whole() {
 // The new line is inserted in one edit, so the document lays it out once, when the edit ends.
 void TMessageBox::add_line(const QString& line) {
   const QTextCursor selected = textCursor();
-  layout_->let_go_of_whole_lines_outside(selected.selectionStart(), selected.selectionEnd());
+  if (layout_ != nullptr) {
+    layout_->let_go_of_whole_lines_outside(selected.selectionStart(), selected.selectionEnd());
+  }
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   QTextCharFormat format;
@@ -129,6 +135,11 @@ void TMessageBox::add_line(const QString& line) {
   cursor.insertText(line, format);
   cursor.endEditBlock();
   ++line_count_;
+  if (layout_ != nullptr && layout_->has_aligned_lines()) {
+    // Qt's own layout takes the document over (it is made anew when none is set).
+    layout_ = nullptr;
+    document()->setDocumentLayout(nullptr);
+  }
   scroll_to_end_of(document()->lastBlock());
 }
 
@@ -139,7 +150,7 @@ void TMessageBox::scroll_to_end_of(const QTextBlock& block) {
   const int across = horizontalScrollBar()->value();
   const int down = verticalScrollBar()->value();
   moveCursor(QTextCursor::End);
-  if (!layout_->is_in_pieces(block)) {
+  if (layout_ == nullptr || !layout_->is_in_pieces(block)) {
     ensureCursorVisible();
     return;
   }
@@ -154,6 +165,7 @@ void TMessageBox::scroll_to_end_of(const QTextBlock& block) {
 
 void TMessageBox::clear_lines() {
   clear();
+  if (layout_ == nullptr) use_line_layout();
   line_count_ = 0;
 }
 

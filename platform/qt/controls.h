@@ -77,7 +77,8 @@ class TMessageBox : public QTextEdit {
  private:
   void scroll_to_end_of(const QTextBlock& block);
   void lay_out_selected_lines_whole();
-  LineLayout* layout_;
+  void use_line_layout();
+  LineLayout* layout_ = nullptr;  // none while Qt's own layout has the document
   TColor color_ = clBlack;
   int line_count_ = 0;
 };

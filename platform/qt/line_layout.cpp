@@ -190,7 +190,11 @@ std::unique_ptr<LongLine> LongLine::measure(const QString& text, const QFont& fo
 }
 
 // ---- the layout ------------------------------------------------------------------------------
-LineLayout::LineLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
+// Qt's text edit reads this to know whether its lines need the box's width: they do not, and
+// Qt's own layout says the same while no line is aligned (see has_aligned_lines).
+LineLayout::LineLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {
+  setProperty("contentHasAlignment", false);
+}
 
 LongLine* LineLayout::long_line_of(const QTextBlock& block) const {
   return dynamic_cast<LongLine*>(block.userData());
@@ -236,7 +240,11 @@ void LineLayout::lay_out_block(const QTextBlock& block) {
     }
   }
   if (long_line_of(block) != nullptr) changed.setUserData(nullptr);
-  lay_out_one_line(*block.layout(), option_of(doc, block));
+  const QTextOption option = option_of(doc, block);
+  if (option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) {
+    has_aligned_lines_ = true;
+  }
+  lay_out_one_line(*block.layout(), option);
 }
 
 void LineLayout::lay_out_whole(const QTextBlock& block) {

@@ -34,6 +34,9 @@ class LineLayout : public QAbstractTextDocumentLayout {
   void lay_out_whole(const QTextBlock& block);
   // Lets go of the whole QTextLayout of every long line outside [from, to] (document positions).
   void let_go_of_whole_lines_outside(int from, int to);
+  // Whether a line is aligned other than to the left (a line right to left from its start):
+  // Qt's layout then widens every line to the box once it is resized, which this one does not.
+  bool has_aligned_lines() const { return has_aligned_lines_; }
 
   // The number of characters in each piece Qt shapes on its own.
   static constexpr int kPieceLength = 4096;
@@ -59,4 +62,5 @@ class LineLayout : public QAbstractTextDocumentLayout {
 
   std::vector<Placed> placed_;  // by block number
   QSizeF size_;
+  bool has_aligned_lines_ = false;
 };

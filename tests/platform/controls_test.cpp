@@ -461,6 +461,29 @@ TEST_F(ControlLayer, MessageBoxDrawsEachPieceOfALongLineAsBefore) {
   }
 }
 
+// A line right to left from its start is aligned to the right: Qt's layout then widens the
+// lines to the box once it is resized, and the box shows them so as well; emptied, it measures
+// long lines in pieces again.
+TEST_F(ControlLayer, MessageBoxWithALineRightToLeftFromItsStartShowsItAsBefore) {
+  BoxAndLiteral boxes(500, 90);
+  boxes.add("error_box");
+  boxes.add(formula_line(20'000, "\""));
+  boxes.add(QString(40, QChar(0x05D0)) + " = x + 1");
+  boxes.add(formula_line(18'000, "\""));
+  expect_same_picture(boxes.box, boxes.literal, "right to left");
+  boxes.on_both([](QTextEdit& edit) { edit.resize(333, 120); });
+  expect_same_places_and_hits(boxes.box, boxes.literal, "right to left, resized");
+  expect_same_picture(boxes.box, boxes.literal, "right to left, resized");
+  boxes.box.clear_lines();
+  boxes.literal.clear_lines();
+  boxes.add(formula_line(20'000, "\""));
+  const auto* layout = dynamic_cast<const LineLayout*>(boxes.box.document()->documentLayout());
+  ASSERT_NE(layout, nullptr);
+  EXPECT_TRUE(layout->is_in_pieces(boxes.box.document()->lastBlock()));
+  expect_same_picture(boxes.box, boxes.literal, "emptied and appended");
+  expect_same_places_and_hits(boxes.box, boxes.literal, "emptied and appended");
+}
+
 // The mouse and the keys, as a user selects in a box with long lines.
 TEST_F(ControlLayer, MessageBoxSelectsCopiesAndScrollsAsBefore) {
   BoxAndLiteral boxes(600, 80);
