@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -527,6 +528,14 @@ TEST_F(ControlLayer, MessageBoxSelectsCopiesAndScrollsAsBefore) {
   boxes.on_both([&](QTextEdit& edit) { QTest::keyClick(edit.viewport(), Qt::Key_Right); });
   boxes.on_both([&](QTextEdit& edit) { QTest::keyClick(edit.viewport(), Qt::Key_PageUp); });
   expect_same("scrolled by keys");
+  for (const QPoint turn : {QPoint(0, -120), QPoint(0, 240), QPoint(-360, 0), QPoint(120, 0)}) {
+    boxes.on_both([&](QTextEdit& edit) {
+      QWheelEvent wheel(on_newest, edit.viewport()->mapToGlobal(on_newest), QPoint(), turn,
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(edit.viewport(), &wheel);
+    });
+    expect_same("scrolled by the wheel");
+  }
   for (const QPoint at : {on_newest, on_long_above}) {
     std::vector<std::vector<bool>> enabled;
     boxes.on_both([&](QTextEdit& edit) {
