@@ -96,8 +96,6 @@ class LongLine : public QTextBlockUserData {
   qreal natural_width() const { return natural_width_; }
   qreal ascent() const { return ascent_; }
   qreal height() const { return height_; }
-  int length() const { return static_cast<int>(text_.size()); }
-  const QString& text() const { return text_; }
   const QFont& font() const { return font_; }
   const QTextOption& option() const { return option_; }
 
@@ -180,10 +178,10 @@ std::unique_ptr<LongLine> LongLine::measure(const QString& text, const QFont& fo
   for (int piece = 0; piece < pieces; ++piece) {
     line->piece_x_[piece + 1] = line->piece_x_[piece] + advances[piece];
   }
-  // The line's end, its height and its ascent are those of its last piece.
+  // All pieces have the font's height and ascent. The line's natural width ends where that of
+  // its last piece does (Qt widens it there by the overhang of the last glyph).
   const QTextLine last = line->shaped(pieces - 1).lineAt(0);
-  line->natural_width_ =
-      line->piece_x(pieces - 1) + last.naturalTextWidth();
+  line->natural_width_ = line->piece_x(pieces - 1) + last.naturalTextWidth();
   line->ascent_ = last.ascent();
   line->height_ = last.height();
   return line;
