@@ -2,6 +2,7 @@
 // leaves (the first paint among them), a repaint of the box afterwards and a repaint after a
 // scroll across, for a line of 0.5 MB and then one of 4.4 MB below it (as the sixth and seventh
 // derivative of x^x*sin(x)/ln(x) leave them), on a box of the main window's message box size.
+// Last, everything selected and painted (the selected lines are then laid out whole).
 //
 //   bench_message_box
 #include <sys/resource.h>
@@ -69,5 +70,11 @@ int main(int argc, char** argv) {
     std::printf("%10.1f %9.4fs %11.4fs %11.4fs %11.4fs %8.1f %8.1f\n", line.size() / 1000.0,
                 append, first_paint, repaint, scrolled, peak_megabytes(), resident_megabytes());
   }
+  const double select_all = seconds_of([&] {
+    box.selectAll();
+    box.viewport()->repaint();
+  });
+  std::printf("all selected and painted %.4fs, peak %.1f MB, now %.1f MB\n", select_all,
+              peak_megabytes(), resident_megabytes());
   return 0;
 }
