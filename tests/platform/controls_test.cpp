@@ -31,6 +31,7 @@
 #include "errors.h"
 #include "guard.h"
 #include "line_layout.h"
+#include "windows.h"
 
 namespace {
 
@@ -429,14 +430,23 @@ TEST_F(ControlLayer, MessageBoxPlacesSizesAndHitsLongLinesAsBefore) {
   });
   expect_same_places_and_hits(boxes.box, boxes.literal, "in a larger font");
   expect_same_picture(boxes.box, boxes.literal, "in a larger font");
+  boxes.on_both([](QTextEdit& edit) { edit.setFont(ui_font(11, true)); });
+  expect_same_places_and_hits(boxes.box, boxes.literal, "in the windows' bold font");
+  expect_same_picture(boxes.box, boxes.literal, "in the windows' bold font");
 }
 
-TEST_F(ControlLayer, MessageBoxDrawsEachPieceOfALongLineAsBefore) {
+// In the font the main window gives the box, and in Qt's default one.
+class MessageBoxFonts : public ControlLayer, public testing::WithParamInterface<bool> {};
+
+TEST_P(MessageBoxFonts, DrawsEachPieceOfALongLineAsBefore) {
   BoxAndLiteral boxes(700, 60);
+  if (GetParam()) boxes.on_both([](QTextEdit& edit) { edit.setFont(ui_font(11)); });
   boxes.add("error_box");
   boxes.add(formula_line(60'000, "\""), 0x0000FFu);
   boxes.add(QString::fromUtf8("> f2(x) má nulový bod"), 0x008000u);
   boxes.add(formula_line(30'000, " j"), clRed);
+  const auto& layout = dynamic_cast<const LineLayout&>(*boxes.box.document()->documentLayout());
+  ASSERT_TRUE(layout.is_in_pieces(boxes.box.document()->lastBlock()));
   const QTextLine line = boxes.literal.document()->lastBlock().layout()->lineAt(0);
   // Scrolled so that a border of Qt's pieces is at the view's left edge, within it and at its
   // right edge, with and without part of the line selected across that border.
@@ -461,6 +471,8 @@ TEST_F(ControlLayer, MessageBoxDrawsEachPieceOfALongLineAsBefore) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowsFontOrNot, MessageBoxFonts, testing::Bool());
 
 // A line right to left from its start is aligned to the right: Qt's layout then widens the
 // lines to the box once it is resized, and the box shows them so as well; emptied, it measures
