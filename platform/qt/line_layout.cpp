@@ -106,6 +106,7 @@ class LongLine : public QTextBlockUserData {
   }
   // The piece shaped on its own, as Qt shapes it within the line; a few are kept.
   const QTextLayout& shaped(int piece) const;
+  void forget_shaped() const { shaped_.clear(); }
   int x_to_cursor(qreal x, QTextLine::CursorPosition mode) const {
     const int piece = piece_at(x);
     // On a character, a point on the border between two glyphs is on the left one; the whole
@@ -467,12 +468,15 @@ void LineLayout::draw_block(QPainter* painter, const PaintContext& context,
   }
 }
 
+// Long lines out of the picture let go of their shaped pieces, so that the glyphs held are
+// those of the lines last drawn.
 void LineLayout::draw(QPainter* painter, const PaintContext& context) {
   const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), size_);
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    const QRectF bounds = blockBoundingRect(block);
-    if (bounds.top() > clip.bottom()) break;
-    if (!overlaps_vertically(bounds, clip)) continue;
-    draw_block(painter, context, block);
+    if (overlaps_vertically(blockBoundingRect(block), clip)) {
+      draw_block(painter, context, block);
+    } else if (const LongLine* line = long_line_of(block)) {
+      line->forget_shaped();
+    }
   }
 }
