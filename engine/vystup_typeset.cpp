@@ -75,6 +75,12 @@ bool exponent_is_operator(TNodeRef exponent) {
   return kind >= 100 && kind <= 1000;
 }
 
+// The exponent when it is a leaf with a symbol, else nil.
+const Tprvek* leaf_exponent(TNodeRef exponent) {
+  const Tprvek* node = node_of(exponent);
+  return node != nullptr && shape_of(node->kind) == Shape::leaf ? node : nullptr;
+}
+
 std::string exponent_text(TNodeRef exponent) {
   std::string text;
   formula_text(exponent, 0, text);
@@ -155,11 +161,40 @@ class TextMetrics {
     return width;
   }
 
+  // The text of an exponent. Most exponents are a leaf (2, x, 0.5), whose text is its symbol.
+  const std::string& ExponentText(TNodeRef exponent, std::string& written) {
+    if (const Tprvek* leaf = leaf_exponent(exponent)) return LeafText(leaf);
+    written = exponent_text(exponent);
+    return written;
+  }
+
   // An exponent's width at half height. The font height is -f again afterwards; when the width
   // is known and the font is already -f, the canvas is not touched.
   int32_t ExponentWidth(TNodeRef exponent) {
     const int32_t f = text_size;
-    const std::string text = exponent_text(exponent);
+    const Tprvek* leaf = leaf_exponent(exponent);
+    if (leaf != nullptr && canvas_.FontHeight() == -f) {
+      const KindSize& known = LeafExponentWidth(leaf);
+      if (known.known && known.font_height == f) return known.size.formula_width;
+    }
+    const int32_t width = MeasureExponent(exponent);
+    if (leaf != nullptr) LeafExponentWidth(leaf) = {true, f, {width, 0}};
+    return width;
+  }
+
+ private:
+  // What MeasureExponent gave for a leaf exponent at the text size kept in font_height: the
+  // width at half that height is kept by text, and a leaf's text is always the same.
+  struct KindSize;
+  KindSize& LeafExponentWidth(const Tprvek* leaf) {
+    return leaf->kind != kNumber ? exponent_by_kind_[leaf->kind]
+                                 : exponent_by_number_[std::bit_cast<uint64_t>(leaf->value)];
+  }
+
+  int32_t MeasureExponent(TNodeRef exponent) {
+    const int32_t f = text_size;
+    std::string written;
+    const std::string& text = ExponentText(exponent, written);
     // The operator form is measured with two blanks after its bracket that are never drawn.
     const std::string measured = exponent_is_operator(exponent) ? "(" + text + ")  " : text;
     const int32_t extra = exponent_is_operator(exponent) ? 0 : 2;
@@ -172,7 +207,6 @@ class TextMetrics {
     return width + extra;
   }
 
- private:
   using ByFontHeight = std::map<int32_t, std::unordered_map<std::string, int32_t>>;
 
   struct KindSize {
@@ -199,6 +233,8 @@ class TextMetrics {
   std::unordered_map<int32_t, KindSize> operator_by_kind_;
   std::string leaf_texts_[101];  // by leaf kind
   std::unordered_map<uint64_t, std::string> number_texts_;  // by the value's bits
+  KindSize exponent_by_kind_[101];  // leaf exponents, by kind
+  std::unordered_map<uint64_t, KindSize> exponent_by_number_;  // by the value's bits
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -392,9 +428,9 @@ class Renderer {
         break;
       case Step::Kind::exponent: {
         canvas_.SetFontHeight(-(f / 2));
-        std::string text = exponent_text(step.tree);
-        if (exponent_is_operator(step.tree)) text = "(" + text + ")";
-        canvas_.TextOut(step.x, step.y, text);
+        std::string written;
+        const std::string& text = metrics_.ExponentText(step.tree, written);
+        canvas_.TextOut(step.x, step.y, exponent_is_operator(step.tree) ? "(" + text + ")" : text);
         canvas_.SetFontHeight(-f);
         break;
       }
