@@ -272,36 +272,43 @@ class Layout {
   }
 
   // Measures the tree, operands before the node that they belong to, and appends the boxes.
+  // The sizes of the subtrees measured and not yet placed in their node wait on a stack of
+  // their own, where a node finds its operands' sizes on top.
   void Measure(TNodeRef tree) {
     struct Pending {
       TNodeRef tree;
+      Operands operands;
       int next_operand;
       int64_t first_box;
     };
-    std::vector<Pending> pending{{tree, 0, End()}};
+    std::vector<Pending> pending{{tree, measured_operands(node_of(tree)), 0, End()}};
+    std::vector<TFormulaSize>& waiting = waiting_sizes_;
+    waiting.clear();
     while (!pending.empty()) {
       Pending& top = pending.back();
-      const Operands operands = measured_operands(node_of(top.tree));
-      if (top.next_operand < operands.count) {
-        const TNodeRef operand = operands.trees[top.next_operand++];
-        pending.push_back({operand, 0, End()});
+      if (top.next_operand < top.operands.count) {
+        const TNodeRef operand = top.operands.trees[top.next_operand++];
+        pending.push_back({operand, measured_operands(node_of(operand)), 0, End()});
         continue;
       }
+      const int count = top.operands.count;
+      TFormulaSize operand_sizes[2];
+      for (int i = 0; i < count; ++i) operand_sizes[i] = waiting[waiting.size() - count + i];
       Box box;
-      box.size = SizeOf(node_of(top.tree), operands.count);
+      box.size = SizeOf(node_of(top.tree), operand_sizes);
       box.entries = End() - top.first_box + 1;
       boxes_.push_back(box);
+      waiting.resize(waiting.size() - count);
+      waiting.push_back(box.size);
       pending.pop_back();
     }
   }
 
  private:
-  // The size of a node whose operands' boxes are the last ones; a missing node is empty.
-  TFormulaSize SizeOf(const Tprvek* node, int operand_count) {
+  // The size of a node from its operands' sizes; a missing node is empty.
+  TFormulaSize SizeOf(const Tprvek* node, const TFormulaSize operand_sizes[2]) {
     TFormulaSize size;
     if (node == nullptr) return size;
-    TFormulaSize operand_sizes[2];
-    OperandSizes(operand_count, End(), operand_sizes);
     const TFormulaSize& l = operand_sizes[0];
     const TFormulaSize& r = operand_sizes[1];
     const Shape shape = shape_of(node->kind);
@@ -352,6 +359,7 @@ class Layout {
 
   TextMetrics& metrics_;
   std::vector<Box> boxes_;
+  std::vector<TFormulaSize> waiting_sizes_;
 };
 
 // ---- drawing -------------------------------------------------------------------------------------
