@@ -238,13 +238,17 @@ class TextMetrics {
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
-// The measured boxes of a pass, in post-order: every box follows the boxes of its operands, and
-// a missing operand has an empty box of its own. So the operands of the box at index i (or of
-// a root whose operands end at i) end just before i: the last one at i - 1, the one before it
-// at i - 1 less the entries of the last one.
+// The measured boxes of a pass, in the order in which the drawing places the nodes: every box
+// is followed by the boxes of its first operand's subtree and then by those of its second
+// operand's, and a missing operand has an empty box of its own. So the operands of the box at
+// index i (or of a root whose operands begin at i) begin just after it: the first one at i + 1,
+// the second one at i + 1 plus the entries of the first one. A box also holds the size of its
+// second operand, so that placing a node reads only boxes beside its own: the drawing reads
+// the boxes one after another.
 struct Box {
   TFormulaSize size;
-  int64_t entries = 1;  // boxes of the subtree, its own included
+  TFormulaSize second_operand;  // of a node with two measured operands
+  int64_t entries = 1;          // boxes of the subtree, its own included
 };
 
 class Layout {
@@ -255,49 +259,53 @@ class Layout {
   const TFormulaSize& SizeAt(int64_t index) const { return boxes_[index].size; }
   void Clear() { boxes_.clear(); }
 
-  // The index of each operand's box, for a node whose operands' boxes end at `end`.
-  void OperandBoxes(int count, int64_t end, int64_t boxes[2]) const {
-    if (count == 2) {
-      boxes[1] = end - 1;
-      boxes[0] = end - 1 - boxes_[end - 1].entries;
-    } else if (count == 1) {
-      boxes[0] = end - 1;
-    }
+  // The index of each operand's box, for a node whose operands' boxes begin at `begin`.
+  void OperandBoxes(int count, int64_t begin, int64_t boxes[2]) const {
+    boxes[0] = begin;
+    if (count == 2) boxes[1] = begin + boxes_[begin].entries;
   }
 
-  void OperandSizes(int count, int64_t end, TFormulaSize sizes[2]) const {
+  // The sizes of the operands of a root whose operands' boxes begin at `begin`.
+  void OperandSizes(int count, int64_t begin, TFormulaSize sizes[2]) const {
     int64_t boxes[2] = {0, 0};
-    OperandBoxes(count, end, boxes);
+    OperandBoxes(count, begin, boxes);
     for (int i = 0; i < count; ++i) sizes[i] = SizeAt(boxes[i]);
   }
 
+  // The sizes of the operands of the node whose box is at `box`.
+  void OperandSizesOf(int64_t box, int count, TFormulaSize sizes[2]) const {
+    if (count >= 1) sizes[0] = boxes_[box + 1].size;
+    if (count == 2) sizes[1] = boxes_[box].second_operand;
+  }
+
   // Measures the tree, operands before the node that they belong to, and appends the boxes.
-  // The sizes of the subtrees measured and not yet placed in their node wait on a stack of
-  // their own, where a node finds its operands' sizes on top.
+  // A node's box is appended when the node is reached and filled in when its operands are
+  // measured. The sizes of the subtrees measured and not yet placed in their node wait on a
+  // stack of their own, where a node finds its operands' sizes on top.
   void Measure(TNodeRef tree) {
     struct Pending {
       TNodeRef tree;
       Operands operands;
       int next_operand;
-      int64_t first_box;
+      int64_t box;
     };
-    std::vector<Pending> pending{{tree, measured_operands(node_of(tree)), 0, End()}};
+    std::vector<Pending> pending{{tree, measured_operands(node_of(tree)), 0, NewBox()}};
     std::vector<TFormulaSize>& waiting = waiting_sizes_;
     waiting.clear();
     while (!pending.empty()) {
       Pending& top = pending.back();
       if (top.next_operand < top.operands.count) {
         const TNodeRef operand = top.operands.trees[top.next_operand++];
-        pending.push_back({operand, measured_operands(node_of(operand)), 0, End()});
+        pending.push_back({operand, measured_operands(node_of(operand)), 0, NewBox()});
         continue;
       }
       const int count = top.operands.count;
       TFormulaSize operand_sizes[2];
       for (int i = 0; i < count; ++i) operand_sizes[i] = waiting[waiting.size() - count + i];
-      Box box;
+      Box& box = boxes_[top.box];
       box.size = SizeOf(node_of(top.tree), operand_sizes);
-      box.entries = End() - top.first_box + 1;
-      boxes_.push_back(box);
+      if (count == 2) box.second_operand = operand_sizes[1];
+      box.entries = End() - top.box;
       waiting.resize(waiting.size() - count);
       waiting.push_back(box.size);
       pending.pop_back();
@@ -305,6 +313,11 @@ class Layout {
   }
 
  private:
+  int64_t NewBox() {
+    boxes_.emplace_back();
+    return End() - 1;
+  }
+
   // The size of a node from its operands' sizes; a missing node is empty.
   TFormulaSize SizeOf(const Tprvek* node, const TFormulaSize operand_sizes[2]) {
     TFormulaSize size;
@@ -396,7 +409,7 @@ struct Step {
   int32_t x, y;
   int32_t w = 0, h = 0;          // the bracketed box; the dot's or bar's far corner
   TNodeRef tree = nullptr;       // the operand, the exponent, the node whose sign is drawn
-  int64_t operands_end = 0;      // an operand's box index: its own operands' boxes end there
+  int64_t box = 0;               // an operand's box index
 };
 
 class Renderer {
@@ -404,11 +417,11 @@ class Renderer {
   Renderer(TCanvas& canvas, TextMetrics& metrics, const Layout& layout)
       : canvas_(canvas), metrics_(metrics), layout_(layout) {}
 
-  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of the
-  // operands' own operands end at operands_end.
-  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of its
+  // operands begin at operands_begin.
+  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_begin,
             const TFormulaSize operand_sizes[2]) {
-    Place(x, y, tree, operands_end, operand_sizes);
+    Place(x, y, tree, measured_operands(node_of(tree)).count, operands_begin, operand_sizes);
     while (!steps_.empty()) {
       const Step step = steps_.back();
       steps_.pop_back();
@@ -421,10 +434,10 @@ class Renderer {
     const int32_t f = text_size;
     switch (step.kind) {
       case Step::Kind::operand: {
+        const int count = measured_operands(node_of(step.tree)).count;
         TFormulaSize sizes[2];
-        layout_.OperandSizes(measured_operands(node_of(step.tree)).count, step.operands_end,
-                             sizes);
-        Place(step.x, step.y, step.tree, step.operands_end, sizes);
+        layout_.OperandSizesOf(step.box, count, sizes);
+        Place(step.x, step.y, step.tree, count, step.box + 1, sizes);
         break;
       }
       case Step::Kind::brackets: draw_brackets(step.x, step.y, step.w, step.h, canvas_); break;
@@ -454,13 +467,13 @@ class Renderer {
   }
 
   // Draws the node at (x, y) as far as it comes before its first operand, and pushes the rest.
-  // Its operands' boxes end at operands_end; sizes are theirs.
-  void Place(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+  // It has `count` measured operands, whose boxes begin at operands_begin; sizes are theirs.
+  void Place(int32_t x, int32_t y, TNodeRef tree, int count, int64_t operands_begin,
              const TFormulaSize sizes[2]) {
     const Tprvek* node = node_of(tree);
     if (node == nullptr) return;
     int64_t boxes[2] = {0, 0};
-    layout_.OperandBoxes(measured_operands(node).count, operands_end, boxes);
+    layout_.OperandBoxes(count, operands_begin, boxes);
     switch (shape_of(node->kind)) {
       case Shape::leaf: canvas_.TextOut(x, y, metrics_.LeafText(node)); break;
       case Shape::minus:
@@ -598,7 +611,7 @@ void measure_formula(TNodeRef tree, int32_t /*parent_kind*/, TCanvas& canvas,
   TextMetrics metrics(canvas);
   Layout layout(metrics);
   layout.Measure(tree);
-  size = layout.SizeAt(layout.End() - 1);
+  size = layout.SizeAt(0);
 }
 
 // The root's operands are measured in the canvas's font as the caller set it, until the first
@@ -615,18 +628,17 @@ void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t /*parent_kind*/
   const Operands operands = measured_operands(node);
   for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   TFormulaSize root_operand_sizes[2];
-  layout.OperandSizes(operands.count, layout.End(), root_operand_sizes);
+  layout.OperandSizes(operands.count, 0, root_operand_sizes);
   if (canvas.FontHeight() != caller_font_height) {
     layout.Clear();
     for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   }
-  Renderer(canvas, metrics, layout).Draw(x, y, tree, layout.End(), root_operand_sizes);
+  Renderer(canvas, metrics, layout).Draw(x, y, tree, 0, root_operand_sizes);
 }
 
 // ---- measured once, drawn after ----------------------------------------------------------------
 // The whole tree is measured as measure_formula measures it: operands before their node, so the
-// boxes of the root's operands come first, measured from the caller's font as render_formula
-// measures them. Drawing can read them when nothing a measure depends on has changed since:
+// root's operands are measured first, from the caller's font, as render_formula measures them. Drawing can read them when nothing a measure depends on has changed since:
 // the font (name and height), the text size, and no exponent having left the font at -f
 // (render_formula measures again then).
 struct TTypesetFormula::Measures {
@@ -655,7 +667,7 @@ TTypesetFormula::TTypesetFormula(TNodeRef tree, TCanvas& canvas) : tree_(tree), 
   measures_ = std::make_unique<Measures>(canvas);
   measures_->layout.Measure(tree);
   measures_->font_height_after = canvas.FontHeight();
-  size_ = measures_->layout.SizeAt(measures_->layout.End() - 1);
+  size_ = measures_->layout.SizeAt(0);
 }
 
 TTypesetFormula::~TTypesetFormula() = default;
@@ -667,10 +679,7 @@ void TTypesetFormula::Render(int32_t x, int32_t y) {
     return;
   }
   const Layout& layout = measures_->layout;
-  const int64_t root_operands_end = layout.End() - 1;
   TFormulaSize root_operand_sizes[2];
-  layout.OperandSizes(measured_operands(node_of(tree_)).count, root_operands_end,
-                      root_operand_sizes);
-  Renderer(canvas_, measures_->metrics, layout)
-      .Draw(x, y, tree_, root_operands_end, root_operand_sizes);
+  layout.OperandSizesOf(0, measured_operands(node_of(tree_)).count, root_operand_sizes);
+  Renderer(canvas_, measures_->metrics, layout).Draw(x, y, tree_, 1, root_operand_sizes);
 }
