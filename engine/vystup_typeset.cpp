@@ -251,11 +251,36 @@ struct Box {
   int64_t entries = 1;          // boxes of the subtree, its own included
 };
 
+// The boxes in chunks of a fixed number: appending never moves the boxes already made, so the
+// boxes of a large formula are written once, into memory the size they need, instead of being
+// copied into twice the memory whenever they outgrow it.
+class BoxStore {
+ public:
+  int64_t size() const { return size_; }
+  Box& operator[](int64_t index) { return chunks_[index >> kChunkBits][index & kChunkMask]; }
+  const Box& operator[](int64_t index) const {
+    return chunks_[index >> kChunkBits][index & kChunkMask];
+  }
+  void emplace_back() {
+    if (size_ == static_cast<int64_t>(chunks_.size()) << kChunkBits) {
+      chunks_.push_back(std::make_unique<Box[]>(size_t{1} << kChunkBits));
+    }
+    (*this)[size_++] = Box{};
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  static constexpr int kChunkBits = 14;
+  static constexpr int64_t kChunkMask = (int64_t{1} << kChunkBits) - 1;
+  std::vector<std::unique_ptr<Box[]>> chunks_;
+  int64_t size_ = 0;
+};
+
 class Layout {
  public:
   explicit Layout(TextMetrics& metrics) : metrics_(metrics) {}
 
-  int64_t End() const { return static_cast<int64_t>(boxes_.size()); }
+  int64_t End() const { return boxes_.size(); }
   const TFormulaSize& SizeAt(int64_t index) const { return boxes_[index].size; }
   void Clear() { boxes_.clear(); }
 
@@ -371,7 +396,7 @@ class Layout {
   }
 
   TextMetrics& metrics_;
-  std::vector<Box> boxes_;
+  BoxStore boxes_;
   std::vector<TFormulaSize> waiting_sizes_;
 };
 
