@@ -9,6 +9,7 @@
 // costs time in proportion to its size however deep it is. Both passes keep their own stacks
 // instead of recursing, for trees as deep as repeated derivatives make them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <map>
@@ -114,6 +115,28 @@ Operands measured_operands(const Tprvek* node) {
 }
 
 // ---- text metrics --------------------------------------------------------------------------------
+// What is kept for each number, by the bits of its value. A large formula holds the same few
+// numbers again and again: the last one seen at each of a few places is found without hashing.
+template <class Value>
+class ByNumber {
+ public:
+  Value& operator[](double number) {
+    const auto bits = std::bit_cast<uint64_t>(number);
+    Recent& recent = recent_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+    if (recent.value == nullptr || recent.bits != bits) recent = {bits, &all_[bits]};
+    return *recent.value;  // the map's elements stay where they are
+  }
+
+ private:
+  static constexpr int kRecentBits = 6;
+  struct Recent {
+    uint64_t bits = 0;
+    Value* value = nullptr;
+  };
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
+  std::unordered_map<uint64_t, Value> all_;
+};
+
 // The canvas's widths and heights of texts, each asked once per font height and text within one
 // call of the typesetter. The font height that counts is the canvas's at the moment of asking.
 class TextMetrics {
@@ -127,13 +150,21 @@ class TextMetrics {
     return Known(heights_, text, [&] { return canvas_.TextHeight(text); });
   }
 
+  // Width("-"), the sign of every negation, kept for the font height it was asked in.
+  int32_t MinusWidth() {
+    const int32_t font_height = canvas_.FontHeight();
+    if (minus_.known && minus_.font_height == font_height) return minus_.size.formula_width;
+    const int32_t width = Width("-");
+    minus_ = {true, font_height, {width, 0}};
+    return width;
+  }
+
   // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
   // its size is kept by kind as well, for the font height it was asked in; a number's is kept
   // by its value, whose text it is.
   TFormulaSize LeafSize(const Tprvek* leaf) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind]
-                                            : by_number_[std::bit_cast<uint64_t>(leaf->value)];
+    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind] : by_number_[leaf->value];
     if (known.known && known.font_height == font_height) return known.size;
     const std::string& symbol = LeafText(leaf);
     const TFormulaSize size{Width(symbol), Height(symbol)};
@@ -143,9 +174,8 @@ class TextMetrics {
 
   // A leaf's symbol, written once per kind, and per value for a number.
   const std::string& LeafText(const Tprvek* leaf) {
-    std::string& text = leaf->kind != kNumber
-                            ? leaf_texts_[leaf->kind]
-                            : number_texts_[std::bit_cast<uint64_t>(leaf->value)];
+    std::string& text =
+        leaf->kind != kNumber ? leaf_texts_[leaf->kind] : number_texts_[leaf->value];
     if (text.empty()) text = symbol_of(leaf);
     return text;
   }
@@ -154,7 +184,9 @@ class TextMetrics {
   // for the font height it was asked in.
   int32_t SymbolWidth(const Tprvek* node) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize& known = operator_by_kind_[node->kind];
+    KindSize& known = node->kind >= 0 && node->kind < kKindsKeptInPlace
+                          ? operator_in_place_[node->kind]
+                          : operator_by_kind_[node->kind];
     if (known.known && known.font_height == font_height) return known.size.formula_width;
     const int32_t width = Width(symbol_of(node));
     known = {true, font_height, {width, 0}};
@@ -187,8 +219,7 @@ class TextMetrics {
   // width at half that height is kept by text, and a leaf's text is always the same.
   struct KindSize;
   KindSize& LeafExponentWidth(const Tprvek* leaf) {
-    return leaf->kind != kNumber ? exponent_by_kind_[leaf->kind]
-                                 : exponent_by_number_[std::bit_cast<uint64_t>(leaf->value)];
+    return leaf->kind != kNumber ? exponent_by_kind_[leaf->kind] : exponent_by_number_[leaf->value];
   }
 
   int32_t MeasureExponent(TNodeRef exponent) {
@@ -229,12 +260,15 @@ class TextMetrics {
   ByFontHeight widths_;
   ByFontHeight heights_;
   KindSize by_kind_[101];  // leaf kinds 0 to 100
-  std::unordered_map<uint64_t, KindSize> by_number_;  // by the value's bits
-  std::unordered_map<int32_t, KindSize> operator_by_kind_;
+  ByNumber<KindSize> by_number_;
+  static constexpr int32_t kKindsKeptInPlace = kCloseBracket;  // every operator and function
+  std::vector<KindSize> operator_in_place_ = std::vector<KindSize>(kKindsKeptInPlace);
+  std::unordered_map<int32_t, KindSize> operator_by_kind_;  // any other kind
   std::string leaf_texts_[101];  // by leaf kind
-  std::unordered_map<uint64_t, std::string> number_texts_;  // by the value's bits
+  ByNumber<std::string> number_texts_;
   KindSize exponent_by_kind_[101];  // leaf exponents, by kind
-  std::unordered_map<uint64_t, KindSize> exponent_by_number_;  // by the value's bits
+  ByNumber<KindSize> exponent_by_number_;
+  KindSize minus_;
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
@@ -357,7 +391,7 @@ class Layout {
       case Shape::minus: {
         if (shape == Shape::minus && is_negation(node)) {
           const TFormulaSize& u = l;
-          size.formula_width = metrics_.Width("-") + u.formula_width + 4;
+          size.formula_width = metrics_.MinusWidth() + u.formula_width + 4;
           if (is_sum_or_difference(node->right)) size.formula_width += 12;
           size.formula_height = u.formula_height;
           break;
@@ -522,7 +556,7 @@ class Renderer {
     const int32_t f = text_size;
     const Tprvek* node = tree->node;
     canvas_.TextOut(x + 2, y + (u.formula_height - f) / 2, "-");
-    const int32_t sign_width = metrics_.Width("-");
+    const int32_t sign_width = metrics_.MinusWidth();
     if (is_sum_or_difference(node->right)) {
       PushOperand(x + sign_width + 9, y, node->right, box);
       PushBrackets(x + sign_width + 4, y, u.formula_width + 5, u.formula_height);
