@@ -18,10 +18,18 @@ struct TNodeBlock {
   Tprvek node;
 };
 
-// The blocks come from a pool: a derivative makes and frees millions of them, and one pool
-// slab instead of one allocation per node makes that several times cheaper. Built with the
-// sanitizers, every block is an allocation of its own, so that they see each one.
+// The blocks come from a pool (block_pool.h): a derivative makes and frees millions of them,
+// and taking them from slabs, in the order of their addresses, is much cheaper than one
+// allocation each and keeps a new tree's nodes side by side. Built with the sanitizers, every
+// block is an allocation of its own, so that they see each one.
 #if defined(__SANITIZE_ADDRESS__)
+#define RALVEX_PLAIN_NODE_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RALVEX_PLAIN_NODE_BLOCKS 1
+#endif
+#endif
+#if defined(RALVEX_PLAIN_NODE_BLOCKS)
 constexpr bool kPooledNodeBlocks = false;
 #else
 constexpr bool kPooledNodeBlocks = true;
