@@ -105,7 +105,14 @@ void prepare(TCanvas& canvas) {
   canvas.SetBrushColor(clWhite);
 }
 
-enum class Formula { balanced, balanced_derivative, product_derivative, sine_derivative, soak };
+enum class Formula {
+  balanced,
+  balanced_derivative,
+  product_derivative,
+  sine_derivative,
+  soak,
+  seventh_press,
+};
 
 TNodeRef formula(Formula which) {
   switch (which) {
@@ -114,6 +121,8 @@ TNodeRef formula(Formula which) {
     case Formula::product_derivative: return derived(parsed(product_of_x(1000)), 1);
     case Formula::sine_derivative: return derived(parsed(nested("sin", "x", 999)), 1);
     case Formula::soak: return derived(parsed(soak_formula()), 2);
+    // The legend's newest formula after "Derivuj" pressed seven times: some 1.4 M nodes.
+    case Formula::seventh_press: return derived(parsed("x^x*sin(x)/ln(x)"), 7);
   }
   return nullptr;
 }
@@ -181,5 +190,15 @@ TYPESET_BENCHMARK(DerivativeOfBalanced32000Characters, Formula::balanced_derivat
 TYPESET_BENCHMARK(DerivativeOfProductOf1000X, Formula::product_derivative);
 TYPESET_BENCHMARK(DerivativeOfSineNested999Deep, Formula::sine_derivative);
 TYPESET_BENCHMARK(SecondDerivativeOf538ByteFormula, Formula::soak);
+
+// Too large for the literal form: only the legend's own way, on the picture and measures only.
+void BM_SeventhDerivativeOfPressedFormula_Picture_MeasuredOnce(benchmark::State& state) {
+  typeset(state, Formula::seventh_press, true, Way::measured_once);
+}
+BENCHMARK(BM_SeventhDerivativeOfPressedFormula_Picture_MeasuredOnce)->Unit(benchmark::kMillisecond);
+void BM_SeventhDerivativeOfPressedFormula_MeasuresOnly(benchmark::State& state) {
+  typeset(state, Formula::seventh_press, false, Way::measured_once);
+}
+BENCHMARK(BM_SeventhDerivativeOfPressedFormula_MeasuresOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -99,6 +99,21 @@ void fold_inside(TNodeRef tree, size_t number, const TVariableIndex& index) {
   }
 }
 
+// u - (0 - w) becomes u + w.
+void plus_negated_operand(Tprvek* node) {
+  TNodeRef negation = node->right;
+  node->right = negation->node->right;
+  negation->node->right = nullptr;
+  free_tree(negation);
+  node->kind = kPlus;
+}
+
+// u - (-c) becomes u + c.
+void plus_negated_number(Tprvek* node) {
+  node->right->node->value = -node->right->node->value;
+  node->kind = kPlus;
+}
+
 void identities_from(TNodeRef& tree) {
   using symbolic::IdentityStep;
   const PlainView view;
@@ -117,17 +132,11 @@ void identities_from(TNodeRef& tree) {
       case IdentityStep::become_one:
         turn_into_number(tree, 1);
         return;
-      case IdentityStep::plus_negated_operand: {
-        TNodeRef negation = node->right;
-        node->right = negation->node->right;
-        negation->node->right = nullptr;
-        free_tree(negation);
-        node->kind = kPlus;
+      case IdentityStep::plus_negated_operand:
+        plus_negated_operand(node);
         return;
-      }
       case IdentityStep::plus_negated_number:
-        node->right->node->value = -node->right->node->value;
-        node->kind = kPlus;
+        plus_negated_number(node);
         return;
       case IdentityStep::visit_operands:
         if (is_binary_kind(node->kind)) {
@@ -140,6 +149,92 @@ void identities_from(TNodeRef& tree) {
     }
   }
 }
+
+// ---- the simplifier in one walk ---------------------------------------------------------------
+// Folding leaves a subtree with a variable as it is but for its parts without one, and the
+// identities at a node read only the node's operands (and the left operand of a right operand
+// that is a difference) as folding leaves them. So one walk from the root does what folding the
+// whole tree and then applying the identities from the root does: at a node it folds those of
+// the operands that the rules read which hold no variable, applies the rules, and goes on into
+// the operands that the rules keep. Where a rule ends the identities, what it keeps is folded
+// alone; what a rule drops is dropped unfolded, and folding it would have left nothing behind.
+// Folding evaluates parts without a variable, which reads nothing that the walk changes.
+class OneWalkSimplifier {
+ public:
+  explicit OneWalkSimplifier(const TVariableIndex& index) : index_(index) {}
+
+  // `folded`: the subtree is folded already where it holds no variable.
+  void simplify_from(TNodeRef& tree, size_t number, bool folded) {
+    using symbolic::IdentityStep;
+    const PlainView view;
+    for (;;) {
+      if (!index_.holds_variable(number)) {
+        if (!folded) fold_whole(tree);
+        identities_from(tree);
+        return;
+      }
+      Tprvek* node = tree->node;
+      const int32_t kind = node->kind;
+      if (kind <= 100) return;  // x or a parameter
+      const bool rules_read_operands = kind >= kPlus && kind <= kPower;
+      if (rules_read_operands) fold_what_the_rules_read(node, number);
+      switch (symbolic::identity_step(view, tree)) {
+        case IdentityStep::take_left:
+          number = index_.left_operand(number, kind);
+          replace_by_operand(tree, &Tprvek::left);
+          folded = true;
+          continue;
+        case IdentityStep::take_right:
+          number = index_.right_operand(number);
+          replace_by_operand(tree, &Tprvek::right);
+          folded = true;
+          continue;
+        case IdentityStep::become_zero:
+          turn_into_number(tree, 0);
+          return;
+        case IdentityStep::become_one:
+          turn_into_number(tree, 1);
+          return;
+        case IdentityStep::plus_negated_operand: {
+          const size_t negation = index_.right_operand(number);
+          fold_operand(node->right->node->right, index_.right_operand(negation), index_);
+          fold_operand(node->left, index_.left_operand(number, kind), index_);
+          plus_negated_operand(node);
+          return;
+        }
+        case IdentityStep::plus_negated_number:
+          fold_operand(node->left, index_.left_operand(number, kind), index_);
+          plus_negated_number(node);
+          return;
+        case IdentityStep::visit_operands:
+          if (is_binary_kind(kind)) {
+            simplify_from(node->left, index_.left_operand(number, kind), rules_read_operands);
+            simplify_from(node->right, index_.right_operand(number), rules_read_operands);
+          } else if (is_function_kind(kind)) {
+            simplify_from(node->left, index_.left_operand(number, kind), false);
+          }
+          return;
+      }
+    }
+  }
+
+ private:
+  // The operands of u + v, u - v, u * v, u / v and u ^ v that hold no variable, and the left
+  // operand of a right operand v = w - z with a variable, folded.
+  void fold_what_the_rules_read(Tprvek* node, size_t number) {
+    const size_t left = index_.left_operand(number, node->kind);
+    const size_t right = index_.right_operand(number);
+    if (!index_.holds_variable(right)) fold_whole(node->right);
+    if (!index_.holds_variable(left)) fold_whole(node->left);
+    const Tprvek* v = node->right->node;
+    if (node->kind == kMinus && index_.holds_variable(right) && v->kind == kMinus) {
+      const size_t inner_left = index_.left_operand(right, kMinus);
+      if (!index_.holds_variable(inner_left)) fold_whole(v->left);
+    }
+  }
+
+  const TVariableIndex& index_;
+};
 
 template <class Walk>
 void walk(TNodeRef tree, Walk walk_it) {
@@ -159,10 +254,10 @@ TNodeRef derive(TNodeRef tree) {
 
 void simplify(TNodeRef& tree) {
   const TVariableIndex index(tree);
-  run_with_stack_for_depth(index.depth(), [&] {
-    fold_operand(tree, 0, index);  // fold_constants where it holds a variable, fold_node elsewhere
-    identities_from(tree);
-  });
+  // fold_constants where the tree holds a variable and fold_node elsewhere, then
+  // apply_identities: in one walk.
+  run_with_stack_for_depth(index.depth(),
+                           [&] { OneWalkSimplifier(index).simplify_from(tree, 0, false); });
 }
 
 void fold_node(TNodeRef tree) {

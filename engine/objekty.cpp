@@ -1,6 +1,9 @@
 #include "objekty.h"
 
+#include <new>
 #include <vector>
+
+#include "block_pool.h"
 
 namespace {
 
@@ -15,10 +18,51 @@ struct TNodeBlock {
   Tprvek node;
 };
 
+// The blocks come from a pool (block_pool.h): a derivative makes and frees millions of them,
+// and taking them from slabs, in the order of their addresses, is much cheaper than one
+// allocation each and keeps a new tree's nodes side by side. Built with the sanitizers, every
+// block is an allocation of its own, so that they see each one.
+#if defined(__SANITIZE_ADDRESS__)
+#define RALVEX_PLAIN_NODE_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RALVEX_PLAIN_NODE_BLOCKS 1
+#endif
+#endif
+#if defined(RALVEX_PLAIN_NODE_BLOCKS)
+constexpr bool kPooledNodeBlocks = false;
+#else
+constexpr bool kPooledNodeBlocks = true;
+#endif
+
+// Never destroyed: a tree may still be freed while the program's statics go.
+TBlockPool<TNodeBlock>& node_block_pool() {
+  static auto* pool = new TBlockPool<TNodeBlock>;
+  return *pool;
+}
+
+TNodeBlock* make_block(int32_t kind, double value) {
+  const TNodeBlock initial{TNodeCell{nullptr}, Tprvek{kind, value, nullptr, nullptr}};
+  TNodeBlock* block = nullptr;
+  if constexpr (kPooledNodeBlocks) {
+    block = new (node_block_pool().take()) TNodeBlock(initial);
+  } else {
+    block = new TNodeBlock(initial);
+  }
+  block->cell.node = &block->node;
+  return block;
+}
+
 void release_block(TNodeRef cell) {
   --nodes_alive;
   --cells_alive;
-  delete reinterpret_cast<TNodeBlock*>(cell);  // the cell is the block's first member
+  auto* block = reinterpret_cast<TNodeBlock*>(cell);  // the cell is the block's first member
+  if constexpr (kPooledNodeBlocks) {
+    block->~TNodeBlock();
+    node_block_pool().give_back(block);
+  } else {
+    delete block;
+  }
 }
 
 class SilentHost final : public TEngineHost {
@@ -47,9 +91,7 @@ Tprvek* create_node(int32_t kind, double value) {
 TNodeRef new_node(int32_t kind, double value) {
   ++nodes_alive;
   ++cells_alive;
-  auto* block = new TNodeBlock{TNodeCell{nullptr}, Tprvek{kind, value, nullptr, nullptr}};
-  block->cell.node = &block->node;
-  return &block->cell;
+  return &make_block(kind, value)->cell;
 }
 
 // The walkers below keep their pending work in a vector of their own instead of recursing, so

@@ -19,6 +19,16 @@
 // ---- derivative ------------------------------------------------------------------------------
 namespace symbolic {
 
+// The nodes of a new tree are made operands first, the left one before the right one, so that
+// they lie in memory about in the order in which the walks over the tree read them. (Which
+// argument of a call is evaluated first is up to the compiler, so the order is spelt out.)
+
+// base ^ 2
+template <class Ctx>
+typename Ctx::Ref square(Ctx& c, typename Ctx::Ref base) {
+  return c.op(kPower, base, c.number(2));
+}
+
 template <class Ctx>
 typename Ctx::Ref derive_operator(Ctx& c, typename Ctx::Ref t) {
   using Ref = typename Ctx::Ref;
@@ -48,44 +58,62 @@ typename Ctx::Ref derive_operator(Ctx& c, typename Ctx::Ref t) {
       return c.number(0);
     case kTimes: {
       if (xu && xv) {
-        const Ref left_term = c.op(kTimes, c.derive(u), c.copy(v));
-        return c.op(kPlus, left_term, c.op(kTimes, c.copy(u), c.derive(v)));
+        const Ref du = c.derive(u);
+        const Ref left_term = c.op(kTimes, du, c.copy(v));
+        const Ref cu = c.copy(u);
+        return c.op(kPlus, left_term, c.op(kTimes, cu, c.derive(v)));
       }
-      if (xu) return c.op(kTimes, c.derive(u), c.copy(v));
-      return c.op(kTimes, c.copy(u), c.derive(v));  // also when neither holds x
+      if (xu) {
+        const Ref du = c.derive(u);
+        return c.op(kTimes, du, c.copy(v));
+      }
+      const Ref cu = c.copy(u);
+      return c.op(kTimes, cu, c.derive(v));  // also when neither holds x
     }
     case kDivide: {
       if (!xu && !xv) return c.number(0);
       Ref numerator;
       if (xu && xv) {
-        const Ref left_term = c.op(kTimes, c.derive(u), c.copy(v));
-        numerator = c.op(kMinus, left_term, c.op(kTimes, c.copy(u), c.derive(v)));
+        const Ref du = c.derive(u);
+        const Ref left_term = c.op(kTimes, du, c.copy(v));
+        const Ref cu = c.copy(u);
+        numerator = c.op(kMinus, left_term, c.op(kTimes, cu, c.derive(v)));
       } else if (xu) {
-        numerator = c.op(kTimes, c.derive(u), c.copy(v));
+        const Ref du = c.derive(u);
+        numerator = c.op(kTimes, du, c.copy(v));
       } else {
-        numerator = c.op(kMinus, c.number(0), c.op(kTimes, c.copy(u), c.derive(v)));
+        const Ref zero = c.number(0);
+        const Ref cu = c.copy(u);
+        numerator = c.op(kMinus, zero, c.op(kTimes, cu, c.derive(v)));
       }
-      return c.op(kDivide, numerator, c.op(kPower, c.copy(v), c.number(2)));
+      return c.op(kDivide, numerator, square(c, c.copy(v)));
     }
     case kPower: {
       if (xu && xv) {
         // ln(C(u)) is built once: it stands in the first product and is what the second
         // product derives.
+        const Ref ct = c.copy(t);
         const Ref ln_u = c.func(kLn, c.copy(u));
         const Ref d_ln_u = c.derive(ln_u);
         const Ref first = c.op(kTimes, c.derive(v), ln_u);
-        const Ref sum = c.op(kPlus, first, c.op(kTimes, c.copy(v), d_ln_u));
-        return c.op(kTimes, c.copy(t), sum);
+        const Ref cv = c.copy(v);
+        const Ref sum = c.op(kPlus, first, c.op(kTimes, cv, d_ln_u));
+        return c.op(kTimes, ct, sum);
       }
       if (xu) {
-        const Ref exponent = c.op(kMinus, c.copy(v), c.number(1));
-        const Ref factor = c.op(kTimes, c.copy(v), c.op(kPower, c.copy(u), exponent));
+        const Ref cv = c.copy(v);
+        const Ref cu = c.copy(u);
+        const Ref exponent_v = c.copy(v);
+        const Ref exponent = c.op(kMinus, exponent_v, c.number(1));
+        const Ref factor = c.op(kTimes, cv, c.op(kPower, cu, exponent));
         return c.op(kTimes, factor, c.derive(u));
       }
       if (xv) {
-        if (c.kind(u) == kConstE) return c.op(kTimes, c.copy(t), c.derive(v));
-        const Ref inner = c.op(kTimes, c.derive(v), c.func(kLn, c.copy(u)));
-        return c.op(kTimes, c.copy(t), inner);
+        const Ref ct = c.copy(t);
+        if (c.kind(u) == kConstE) return c.op(kTimes, ct, c.derive(v));
+        const Ref dv = c.derive(v);
+        const Ref inner = c.op(kTimes, dv, c.func(kLn, c.copy(u)));
+        return c.op(kTimes, ct, inner);
       }
       return c.number(0);
     }
@@ -97,13 +125,17 @@ typename Ctx::Ref derive_operator(Ctx& c, typename Ctx::Ref t) {
 // 1 - u ^ 2, the radicand of the arcsine and arccosine rules.
 template <class Ctx>
 typename Ctx::Ref one_minus_square(Ctx& c, typename Ctx::Ref u) {
-  return c.op(kMinus, c.number(1), c.op(kPower, c.copy(u), c.number(2)));
+  using Ref = typename Ctx::Ref;
+  const Ref one = c.number(1);
+  return c.op(kMinus, one, square(c, c.copy(u)));
 }
 
 // 1 + u ^ 2, the denominator of the arctangent rules.
 template <class Ctx>
 typename Ctx::Ref one_plus_square(Ctx& c, typename Ctx::Ref u) {
-  return c.op(kPlus, c.number(1), c.op(kPower, c.copy(u), c.number(2)));
+  using Ref = typename Ctx::Ref;
+  const Ref one = c.number(1);
+  return c.op(kPlus, one, square(c, c.copy(u)));
 }
 
 template <class Ctx>
@@ -118,31 +150,39 @@ typename Ctx::Ref derive_function(Ctx& c, typename Ctx::Ref t) {
   const Ref u = c.left(t);
   if (!c.has_x(u)) return c.number(0);
   switch (kind) {
-    case kSin:
-      return c.op(kTimes, c.func(kCos, c.copy(u)), c.derive(u));
-    case kCos:
-      return c.op(kTimes, negated(c, c.func(kSin, c.copy(u))), c.derive(u));
+    case kSin: {
+      const Ref cosine = c.func(kCos, c.copy(u));
+      return c.op(kTimes, cosine, c.derive(u));
+    }
+    case kCos: {
+      const Ref minus_sine = negated(c, c.func(kSin, c.copy(u)));
+      return c.op(kTimes, minus_sine, c.derive(u));
+    }
     case kTg: {
       const Ref du = c.derive(u);
-      return c.op(kDivide, du, c.op(kPower, c.func(kCos, c.copy(u)), c.number(2)));
+      return c.op(kDivide, du, square(c, c.func(kCos, c.copy(u))));
     }
-    case kAbs:
-      return c.op(kTimes, c.func(kSgn, c.copy(u)), c.derive(u));
+    case kAbs: {
+      const Ref sign = c.func(kSgn, c.copy(u));
+      return c.op(kTimes, sign, c.derive(u));
+    }
     case kLn: {
       const Ref du = c.derive(u);
       return c.op(kDivide, du, c.copy(u));
     }
     case kCotg: {
       const Ref du = c.derive(u);
-      return negated(c, c.op(kDivide, du, c.op(kPower, c.func(kSin, c.copy(u)), c.number(2))));
+      return negated(c, c.op(kDivide, du, square(c, c.func(kSin, c.copy(u)))));
     }
     case kArcsin: {
       const Ref du = c.derive(u);
-      return c.op(kDivide, du, c.op(kPower, one_minus_square(c, u), c.number(0.5)));
+      const Ref radicand = one_minus_square(c, u);
+      return c.op(kDivide, du, c.op(kPower, radicand, c.number(0.5)));
     }
     case kArccos: {
       const Ref du = c.derive(u);
-      return negated(c, c.op(kDivide, du, c.op(kPower, one_minus_square(c, u), c.number(0.5))));
+      const Ref radicand = one_minus_square(c, u);
+      return negated(c, c.op(kDivide, du, c.op(kPower, radicand, c.number(0.5))));
     }
     case kArctg: {
       const Ref du = c.derive(u);

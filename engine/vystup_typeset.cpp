@@ -9,6 +9,7 @@
 // costs time in proportion to its size however deep it is. Both passes keep their own stacks
 // instead of recursing, for trees as deep as repeated derivatives make them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <map>
@@ -75,6 +76,12 @@ bool exponent_is_operator(TNodeRef exponent) {
   return kind >= 100 && kind <= 1000;
 }
 
+// The exponent when it is a leaf with a symbol, else nil.
+const Tprvek* leaf_exponent(TNodeRef exponent) {
+  const Tprvek* node = node_of(exponent);
+  return node != nullptr && shape_of(node->kind) == Shape::leaf ? node : nullptr;
+}
+
 std::string exponent_text(TNodeRef exponent) {
   std::string text;
   formula_text(exponent, 0, text);
@@ -108,6 +115,28 @@ Operands measured_operands(const Tprvek* node) {
 }
 
 // ---- text metrics --------------------------------------------------------------------------------
+// What is kept for each number, by the bits of its value. A large formula holds the same few
+// numbers again and again: the last one seen at each of a few places is found without hashing.
+template <class Value>
+class ByNumber {
+ public:
+  Value& operator[](double number) {
+    const auto bits = std::bit_cast<uint64_t>(number);
+    Recent& recent = recent_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits)];
+    if (recent.value == nullptr || recent.bits != bits) recent = {bits, &all_[bits]};
+    return *recent.value;  // the map's elements stay where they are
+  }
+
+ private:
+  static constexpr int kRecentBits = 6;
+  struct Recent {
+    uint64_t bits = 0;
+    Value* value = nullptr;
+  };
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
+  std::unordered_map<uint64_t, Value> all_;
+};
+
 // The canvas's widths and heights of texts, each asked once per font height and text within one
 // call of the typesetter. The font height that counts is the canvas's at the moment of asking.
 class TextMetrics {
@@ -121,13 +150,21 @@ class TextMetrics {
     return Known(heights_, text, [&] { return canvas_.TextHeight(text); });
   }
 
+  // Width("-"), the sign of every negation, kept for the font height it was asked in.
+  int32_t MinusWidth() {
+    const int32_t font_height = canvas_.FontHeight();
+    if (minus_.known && minus_.font_height == font_height) return minus_.size.formula_width;
+    const int32_t width = Width("-");
+    minus_ = {true, font_height, {width, 0}};
+    return width;
+  }
+
   // The size of a leaf's symbol. Every leaf but a number has the one symbol of its kind, so
   // its size is kept by kind as well, for the font height it was asked in; a number's is kept
   // by its value, whose text it is.
   TFormulaSize LeafSize(const Tprvek* leaf) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind]
-                                            : by_number_[std::bit_cast<uint64_t>(leaf->value)];
+    KindSize& known = leaf->kind != kNumber ? by_kind_[leaf->kind] : by_number_[leaf->value];
     if (known.known && known.font_height == font_height) return known.size;
     const std::string& symbol = LeafText(leaf);
     const TFormulaSize size{Width(symbol), Height(symbol)};
@@ -137,9 +174,8 @@ class TextMetrics {
 
   // A leaf's symbol, written once per kind, and per value for a number.
   const std::string& LeafText(const Tprvek* leaf) {
-    std::string& text = leaf->kind != kNumber
-                            ? leaf_texts_[leaf->kind]
-                            : number_texts_[std::bit_cast<uint64_t>(leaf->value)];
+    std::string& text =
+        leaf->kind != kNumber ? leaf_texts_[leaf->kind] : number_texts_[leaf->value];
     if (text.empty()) text = symbol_of(leaf);
     return text;
   }
@@ -148,18 +184,48 @@ class TextMetrics {
   // for the font height it was asked in.
   int32_t SymbolWidth(const Tprvek* node) {
     const int32_t font_height = canvas_.FontHeight();
-    KindSize& known = operator_by_kind_[node->kind];
+    KindSize& known = node->kind >= 0 && node->kind < kKindsKeptInPlace
+                          ? operator_in_place_[node->kind]
+                          : operator_by_kind_[node->kind];
     if (known.known && known.font_height == font_height) return known.size.formula_width;
     const int32_t width = Width(symbol_of(node));
     known = {true, font_height, {width, 0}};
     return width;
   }
 
+  // The text of an exponent. Most exponents are a leaf (2, x, 0.5), whose text is its symbol.
+  const std::string& ExponentText(TNodeRef exponent, std::string& written) {
+    if (const Tprvek* leaf = leaf_exponent(exponent)) return LeafText(leaf);
+    written = exponent_text(exponent);
+    return written;
+  }
+
   // An exponent's width at half height. The font height is -f again afterwards; when the width
   // is known and the font is already -f, the canvas is not touched.
   int32_t ExponentWidth(TNodeRef exponent) {
     const int32_t f = text_size;
-    const std::string text = exponent_text(exponent);
+    const Tprvek* leaf = leaf_exponent(exponent);
+    if (leaf != nullptr && canvas_.FontHeight() == -f) {
+      const KindSize& known = LeafExponentWidth(leaf);
+      if (known.known && known.font_height == f) return known.size.formula_width;
+    }
+    const int32_t width = MeasureExponent(exponent);
+    if (leaf != nullptr) LeafExponentWidth(leaf) = {true, f, {width, 0}};
+    return width;
+  }
+
+ private:
+  // What MeasureExponent gave for a leaf exponent at the text size kept in font_height: the
+  // width at half that height is kept by text, and a leaf's text is always the same.
+  struct KindSize;
+  KindSize& LeafExponentWidth(const Tprvek* leaf) {
+    return leaf->kind != kNumber ? exponent_by_kind_[leaf->kind] : exponent_by_number_[leaf->value];
+  }
+
+  int32_t MeasureExponent(TNodeRef exponent) {
+    const int32_t f = text_size;
+    std::string written;
+    const std::string& text = ExponentText(exponent, written);
     // The operator form is measured with two blanks after its bracket that are never drawn.
     const std::string measured = exponent_is_operator(exponent) ? "(" + text + ")  " : text;
     const int32_t extra = exponent_is_operator(exponent) ? 0 : 2;
@@ -172,7 +238,6 @@ class TextMetrics {
     return width + extra;
   }
 
- private:
   using ByFontHeight = std::map<int32_t, std::unordered_map<std::string, int32_t>>;
 
   struct KindSize {
@@ -195,77 +260,127 @@ class TextMetrics {
   ByFontHeight widths_;
   ByFontHeight heights_;
   KindSize by_kind_[101];  // leaf kinds 0 to 100
-  std::unordered_map<uint64_t, KindSize> by_number_;  // by the value's bits
-  std::unordered_map<int32_t, KindSize> operator_by_kind_;
+  ByNumber<KindSize> by_number_;
+  static constexpr int32_t kKindsKeptInPlace = kCloseBracket;  // every operator and function
+  std::vector<KindSize> operator_in_place_ = std::vector<KindSize>(kKindsKeptInPlace);
+  std::unordered_map<int32_t, KindSize> operator_by_kind_;  // any other kind
   std::string leaf_texts_[101];  // by leaf kind
-  std::unordered_map<uint64_t, std::string> number_texts_;  // by the value's bits
+  ByNumber<std::string> number_texts_;
+  KindSize exponent_by_kind_[101];  // leaf exponents, by kind
+  ByNumber<KindSize> exponent_by_number_;
+  KindSize minus_;
 };
 
 // ---- measuring -----------------------------------------------------------------------------------
-// The measured boxes of a pass, in post-order: every box follows the boxes of its operands, and
-// a missing operand has an empty box of its own. So the operands of the box at index i (or of
-// a root whose operands end at i) end just before i: the last one at i - 1, the one before it
-// at i - 1 less the entries of the last one.
+// The measured boxes of a pass, in the order in which the drawing places the nodes: every box
+// is followed by the boxes of its first operand's subtree and then by those of its second
+// operand's, and a missing operand has an empty box of its own. So the operands of the box at
+// index i (or of a root whose operands begin at i) begin just after it: the first one at i + 1,
+// the second one at i + 1 plus the entries of the first one. A box also holds the size of its
+// second operand, so that placing a node reads only boxes beside its own: the drawing reads
+// the boxes one after another.
 struct Box {
   TFormulaSize size;
-  int64_t entries = 1;  // boxes of the subtree, its own included
+  TFormulaSize second_operand;  // of a node with two measured operands
+  int64_t entries = 1;          // boxes of the subtree, its own included
+};
+
+// The boxes in chunks of a fixed number: appending never moves the boxes already made, so the
+// boxes of a large formula are written once, into memory the size they need, instead of being
+// copied into twice the memory whenever they outgrow it.
+class BoxStore {
+ public:
+  int64_t size() const { return size_; }
+  Box& operator[](int64_t index) { return chunks_[index >> kChunkBits][index & kChunkMask]; }
+  const Box& operator[](int64_t index) const {
+    return chunks_[index >> kChunkBits][index & kChunkMask];
+  }
+  void emplace_back() {
+    if (size_ == static_cast<int64_t>(chunks_.size()) << kChunkBits) {
+      chunks_.push_back(std::make_unique<Box[]>(size_t{1} << kChunkBits));
+    }
+    (*this)[size_++] = Box{};
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  static constexpr int kChunkBits = 14;
+  static constexpr int64_t kChunkMask = (int64_t{1} << kChunkBits) - 1;
+  std::vector<std::unique_ptr<Box[]>> chunks_;
+  int64_t size_ = 0;
 };
 
 class Layout {
  public:
   explicit Layout(TextMetrics& metrics) : metrics_(metrics) {}
 
-  int64_t End() const { return static_cast<int64_t>(boxes_.size()); }
+  int64_t End() const { return boxes_.size(); }
   const TFormulaSize& SizeAt(int64_t index) const { return boxes_[index].size; }
   void Clear() { boxes_.clear(); }
 
-  // The index of each operand's box, for a node whose operands' boxes end at `end`.
-  void OperandBoxes(int count, int64_t end, int64_t boxes[2]) const {
-    if (count == 2) {
-      boxes[1] = end - 1;
-      boxes[0] = end - 1 - boxes_[end - 1].entries;
-    } else if (count == 1) {
-      boxes[0] = end - 1;
-    }
+  // The index of each operand's box, for a node whose operands' boxes begin at `begin`.
+  void OperandBoxes(int count, int64_t begin, int64_t boxes[2]) const {
+    boxes[0] = begin;
+    if (count == 2) boxes[1] = begin + boxes_[begin].entries;
   }
 
-  void OperandSizes(int count, int64_t end, TFormulaSize sizes[2]) const {
+  // The sizes of the operands of a root whose operands' boxes begin at `begin`.
+  void OperandSizes(int count, int64_t begin, TFormulaSize sizes[2]) const {
     int64_t boxes[2] = {0, 0};
-    OperandBoxes(count, end, boxes);
+    OperandBoxes(count, begin, boxes);
     for (int i = 0; i < count; ++i) sizes[i] = SizeAt(boxes[i]);
   }
 
+  // The sizes of the operands of the node whose box is at `box`.
+  void OperandSizesOf(int64_t box, int count, TFormulaSize sizes[2]) const {
+    if (count >= 1) sizes[0] = boxes_[box + 1].size;
+    if (count == 2) sizes[1] = boxes_[box].second_operand;
+  }
+
   // Measures the tree, operands before the node that they belong to, and appends the boxes.
+  // A node's box is appended when the node is reached and filled in when its operands are
+  // measured. The sizes of the subtrees measured and not yet placed in their node wait on a
+  // stack of their own, where a node finds its operands' sizes on top.
   void Measure(TNodeRef tree) {
     struct Pending {
       TNodeRef tree;
+      Operands operands;
       int next_operand;
-      int64_t first_box;
+      int64_t box;
     };
-    std::vector<Pending> pending{{tree, 0, End()}};
+    std::vector<Pending> pending{{tree, measured_operands(node_of(tree)), 0, NewBox()}};
+    std::vector<TFormulaSize>& waiting = waiting_sizes_;
+    waiting.clear();
     while (!pending.empty()) {
       Pending& top = pending.back();
-      const Operands operands = measured_operands(node_of(top.tree));
-      if (top.next_operand < operands.count) {
-        const TNodeRef operand = operands.trees[top.next_operand++];
-        pending.push_back({operand, 0, End()});
+      if (top.next_operand < top.operands.count) {
+        const TNodeRef operand = top.operands.trees[top.next_operand++];
+        pending.push_back({operand, measured_operands(node_of(operand)), 0, NewBox()});
         continue;
       }
-      Box box;
-      box.size = SizeOf(node_of(top.tree), operands.count);
-      box.entries = End() - top.first_box + 1;
-      boxes_.push_back(box);
+      const int count = top.operands.count;
+      TFormulaSize operand_sizes[2];
+      for (int i = 0; i < count; ++i) operand_sizes[i] = waiting[waiting.size() - count + i];
+      Box& box = boxes_[top.box];
+      box.size = SizeOf(node_of(top.tree), operand_sizes);
+      if (count == 2) box.second_operand = operand_sizes[1];
+      box.entries = End() - top.box;
+      waiting.resize(waiting.size() - count);
+      waiting.push_back(box.size);
       pending.pop_back();
     }
   }
 
  private:
-  // The size of a node whose operands' boxes are the last ones; a missing node is empty.
-  TFormulaSize SizeOf(const Tprvek* node, int operand_count) {
+  int64_t NewBox() {
+    boxes_.emplace_back();
+    return End() - 1;
+  }
+
+  // The size of a node from its operands' sizes; a missing node is empty.
+  TFormulaSize SizeOf(const Tprvek* node, const TFormulaSize operand_sizes[2]) {
     TFormulaSize size;
     if (node == nullptr) return size;
-    TFormulaSize operand_sizes[2];
-    OperandSizes(operand_count, End(), operand_sizes);
     const TFormulaSize& l = operand_sizes[0];
     const TFormulaSize& r = operand_sizes[1];
     const Shape shape = shape_of(node->kind);
@@ -276,7 +391,7 @@ class Layout {
       case Shape::minus: {
         if (shape == Shape::minus && is_negation(node)) {
           const TFormulaSize& u = l;
-          size.formula_width = metrics_.Width("-") + u.formula_width + 4;
+          size.formula_width = metrics_.MinusWidth() + u.formula_width + 4;
           if (is_sum_or_difference(node->right)) size.formula_width += 12;
           size.formula_height = u.formula_height;
           break;
@@ -315,7 +430,8 @@ class Layout {
   }
 
   TextMetrics& metrics_;
-  std::vector<Box> boxes_;
+  BoxStore boxes_;
+  std::vector<TFormulaSize> waiting_sizes_;
 };
 
 // ---- drawing -------------------------------------------------------------------------------------
@@ -352,7 +468,7 @@ struct Step {
   int32_t x, y;
   int32_t w = 0, h = 0;          // the bracketed box; the dot's or bar's far corner
   TNodeRef tree = nullptr;       // the operand, the exponent, the node whose sign is drawn
-  int64_t operands_end = 0;      // an operand's box index: its own operands' boxes end there
+  int64_t box = 0;               // an operand's box index
 };
 
 class Renderer {
@@ -360,11 +476,11 @@ class Renderer {
   Renderer(TCanvas& canvas, TextMetrics& metrics, const Layout& layout)
       : canvas_(canvas), metrics_(metrics), layout_(layout) {}
 
-  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of the
-  // operands' own operands end at operands_end.
-  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+  // Draws the tree at (x, y), its operands placed by the sizes given; the boxes of its
+  // operands begin at operands_begin.
+  void Draw(int32_t x, int32_t y, TNodeRef tree, int64_t operands_begin,
             const TFormulaSize operand_sizes[2]) {
-    Place(x, y, tree, operands_end, operand_sizes);
+    Place(x, y, tree, measured_operands(node_of(tree)).count, operands_begin, operand_sizes);
     while (!steps_.empty()) {
       const Step step = steps_.back();
       steps_.pop_back();
@@ -377,10 +493,10 @@ class Renderer {
     const int32_t f = text_size;
     switch (step.kind) {
       case Step::Kind::operand: {
+        const int count = measured_operands(node_of(step.tree)).count;
         TFormulaSize sizes[2];
-        layout_.OperandSizes(measured_operands(node_of(step.tree)).count, step.operands_end,
-                             sizes);
-        Place(step.x, step.y, step.tree, step.operands_end, sizes);
+        layout_.OperandSizesOf(step.box, count, sizes);
+        Place(step.x, step.y, step.tree, count, step.box + 1, sizes);
         break;
       }
       case Step::Kind::brackets: draw_brackets(step.x, step.y, step.w, step.h, canvas_); break;
@@ -392,9 +508,9 @@ class Renderer {
         break;
       case Step::Kind::exponent: {
         canvas_.SetFontHeight(-(f / 2));
-        std::string text = exponent_text(step.tree);
-        if (exponent_is_operator(step.tree)) text = "(" + text + ")";
-        canvas_.TextOut(step.x, step.y, text);
+        std::string written;
+        const std::string& text = metrics_.ExponentText(step.tree, written);
+        canvas_.TextOut(step.x, step.y, exponent_is_operator(step.tree) ? "(" + text + ")" : text);
         canvas_.SetFontHeight(-f);
         break;
       }
@@ -410,13 +526,13 @@ class Renderer {
   }
 
   // Draws the node at (x, y) as far as it comes before its first operand, and pushes the rest.
-  // Its operands' boxes end at operands_end; sizes are theirs.
-  void Place(int32_t x, int32_t y, TNodeRef tree, int64_t operands_end,
+  // It has `count` measured operands, whose boxes begin at operands_begin; sizes are theirs.
+  void Place(int32_t x, int32_t y, TNodeRef tree, int count, int64_t operands_begin,
              const TFormulaSize sizes[2]) {
     const Tprvek* node = node_of(tree);
     if (node == nullptr) return;
     int64_t boxes[2] = {0, 0};
-    layout_.OperandBoxes(measured_operands(node).count, operands_end, boxes);
+    layout_.OperandBoxes(count, operands_begin, boxes);
     switch (shape_of(node->kind)) {
       case Shape::leaf: canvas_.TextOut(x, y, metrics_.LeafText(node)); break;
       case Shape::minus:
@@ -440,7 +556,7 @@ class Renderer {
     const int32_t f = text_size;
     const Tprvek* node = tree->node;
     canvas_.TextOut(x + 2, y + (u.formula_height - f) / 2, "-");
-    const int32_t sign_width = metrics_.Width("-");
+    const int32_t sign_width = metrics_.MinusWidth();
     if (is_sum_or_difference(node->right)) {
       PushOperand(x + sign_width + 9, y, node->right, box);
       PushBrackets(x + sign_width + 4, y, u.formula_width + 5, u.formula_height);
@@ -554,7 +670,7 @@ void measure_formula(TNodeRef tree, int32_t /*parent_kind*/, TCanvas& canvas,
   TextMetrics metrics(canvas);
   Layout layout(metrics);
   layout.Measure(tree);
-  size = layout.SizeAt(layout.End() - 1);
+  size = layout.SizeAt(0);
 }
 
 // The root's operands are measured in the canvas's font as the caller set it, until the first
@@ -571,18 +687,17 @@ void render_formula(int32_t x, int32_t y, TNodeRef tree, int32_t /*parent_kind*/
   const Operands operands = measured_operands(node);
   for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   TFormulaSize root_operand_sizes[2];
-  layout.OperandSizes(operands.count, layout.End(), root_operand_sizes);
+  layout.OperandSizes(operands.count, 0, root_operand_sizes);
   if (canvas.FontHeight() != caller_font_height) {
     layout.Clear();
     for (int i = 0; i < operands.count; ++i) layout.Measure(operands.trees[i]);
   }
-  Renderer(canvas, metrics, layout).Draw(x, y, tree, layout.End(), root_operand_sizes);
+  Renderer(canvas, metrics, layout).Draw(x, y, tree, 0, root_operand_sizes);
 }
 
 // ---- measured once, drawn after ----------------------------------------------------------------
 // The whole tree is measured as measure_formula measures it: operands before their node, so the
-// boxes of the root's operands come first, measured from the caller's font as render_formula
-// measures them. Drawing can read them when nothing a measure depends on has changed since:
+// root's operands are measured first, from the caller's font, as render_formula measures them. Drawing can read them when nothing a measure depends on has changed since:
 // the font (name and height), the text size, and no exponent having left the font at -f
 // (render_formula measures again then).
 struct TTypesetFormula::Measures {
@@ -611,7 +726,7 @@ TTypesetFormula::TTypesetFormula(TNodeRef tree, TCanvas& canvas) : tree_(tree), 
   measures_ = std::make_unique<Measures>(canvas);
   measures_->layout.Measure(tree);
   measures_->font_height_after = canvas.FontHeight();
-  size_ = measures_->layout.SizeAt(measures_->layout.End() - 1);
+  size_ = measures_->layout.SizeAt(0);
 }
 
 TTypesetFormula::~TTypesetFormula() = default;
@@ -623,10 +738,7 @@ void TTypesetFormula::Render(int32_t x, int32_t y) {
     return;
   }
   const Layout& layout = measures_->layout;
-  const int64_t root_operands_end = layout.End() - 1;
   TFormulaSize root_operand_sizes[2];
-  layout.OperandSizes(measured_operands(node_of(tree_)).count, root_operands_end,
-                      root_operand_sizes);
-  Renderer(canvas_, measures_->metrics, layout)
-      .Draw(x, y, tree_, root_operands_end, root_operand_sizes);
+  layout.OperandSizesOf(0, measured_operands(node_of(tree_)).count, root_operand_sizes);
+  Renderer(canvas_, measures_->metrics, layout).Draw(x, y, tree_, 1, root_operand_sizes);
 }

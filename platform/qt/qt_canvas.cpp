@@ -179,7 +179,22 @@ void TPainterCanvas::FlushPending() {
   QPolygon points;
   points.swap(pending_);
   if (points.size() == 1) points.append(points.first());  // a wide dot where the line is empty
+  if (PolylineMissesPicture(points)) return;
   DrawPolyline(points);
+}
+
+// The fraction bars of a large legend lie mostly far beyond the picture's right edge. A wide
+// line reaches at most half a pen width beyond its points (round caps, bevel joins); one whose
+// points, widened by the whole pen width and two pixels more on every side, lie wholly outside
+// a picture would change none of its pixels, so it is not stroked at all.
+bool TPainterCanvas::PolylineMissesPicture(const QPolygon& points) const {
+  if (!OnPicture()) return false;
+  const int64_t margin = std::max(pen_width_, 1) + 2;
+  const QRect bounds = points.boundingRect();
+  const QImage& picture = Picture();
+  return int64_t{bounds.right()} + margin < 0 || int64_t{bounds.bottom()} + margin < 0 ||
+         int64_t{bounds.left()} - margin >= picture.width() ||
+         int64_t{bounds.top()} - margin >= picture.height();
 }
 
 void TPainterCanvas::DrawPolyline(const QPolygon& points) {

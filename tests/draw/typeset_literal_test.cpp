@@ -97,6 +97,7 @@ class TypesetLikeLiteral : public ::testing::Test {
       run_with_stack_for_depth(tree_depth(tree), [&] { free_tree(tree); });
     }
     if (y_ != nullptr) release_shared_leaf(y_);
+    if (kind_100_ != nullptr) release_shared_leaf(kind_100_);
     release_calculation_state();
   }
 
@@ -140,7 +141,9 @@ class TypesetLikeLiteral : public ::testing::Test {
           "tg(x)*cotg(x)", "arcsin(x/2) - arccos(x/2)", "10 log x", "x^2 + 2*x + 1",
           "sin(x^2 + 1)*(x - 1)^(x/2) - (2^x + 1)", "a*x^2 + b*x + c", "1/(1 + x^2)",
           "e^sin(x)*ln(x^2 + 1)", "(x^3 - 2*x)/(x^2 + 1)", "x^x*sin(x)/ln(x)",
-          "((x + 1)/(x - 1))^(1/2) - sin(x)/(2 + cos(x))"}) {
+          "((x + 1)/(x - 1))^(1/2) - sin(x)/(2 + cos(x))",
+          // The same leaf exponents again and again, beside others of their texts' widths.
+          "x^2*x^a*x^2 + x^pi/x^a - x^2.5*(x + 1)^2.5 - x^e^2", "2^x*3^x + x^x^x*sin(x)^x"}) {
       result.push_back(parse(formula));
     }
     result.push_back(derived("abs(x)*x", 1));  // sgn
@@ -155,6 +158,14 @@ class TypesetLikeLiteral : public ::testing::Test {
     result.push_back(keep(operator_node(kPlus, nullptr, x_node)));
     result.push_back(keep(operator_node(kDivide, x_node, nullptr)));
     result.push_back(keep(operator_node(kPower, x_node, nullptr)));
+    // Exponents of leaf kinds without a symbol of their own, one of them the operator form's.
+    kind_100_ = new_node(100, 0);  // a shared leaf's kind: no tree frees it
+    result.push_back(keep(operator_node(
+        kTimes, operator_node(kPower, x_node, kind_100_),
+        operator_node(kPower, x_node, operator_node(kPower, x_node, kind_100_)))));
+    result.push_back(keep(operator_node(
+        kPlus, operator_node(kPower, x_node, new_node(46, 0)),
+        operator_node(kPower, x_node, new_node(46, 0)))));
     result.push_back(keep(operator_node(kPower, nullptr, x_node)));
     result.push_back(keep(operator_node(kMinus, new_node(kNumber, 0), nullptr)));
     TNodeRef bare_sine = new_node(kSin, 0);
@@ -261,6 +272,7 @@ class TypesetLikeLiteral : public ::testing::Test {
 
   std::vector<TNodeRef> trees_;
   TNodeRef y_ = nullptr;
+  TNodeRef kind_100_ = nullptr;
 };
 
 TEST_F(TypesetLikeLiteral, SmallFormulasOfEveryShapeAndBracketRule) {

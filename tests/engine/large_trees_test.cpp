@@ -194,6 +194,35 @@ TEST_F(LargeTrees, RandomTreesOverEveryKindAreWalkedAsLiterally) {
   parse_error = 0;
 }
 
+// The simplifier folds and applies the identities in one walk. Where an identity reads an
+// operand, that operand must already be folded (or, without a variable and undefined, left as it
+// is); where a rule stops the identities, what it keeps must still be folded, and nothing more.
+TEST_F(LargeTrees, SimplifyingInOneWalkIsFoldingTheWholeTreeAndThenTheIdentities) {
+  for (const char* formula : {
+           // operands folded before the rule reads them
+           "(2*3 - 6) + x", "x + (2 - 2)", "(x + 0*5)*(3 - 2)", "x^(2 - 1)", "x^(1 - 1)",
+           "(1 - 1)^x", "(4 - 3)*x", "x*(2 - 2)", "(x - 0)*(1 + 0)^(5 - 4)",
+           "sin(x*(2 - 1)) + cos((3 - 3) + x)",
+           // the difference of a difference: its left operand folded first, or left undefined
+           "x - (0*2 - x)", "x - (1 - 1 - x*2)", "x - (ln(0 - 1) - x)", "x - (2 - 5)",
+           "x - (-(3))", "x - (2*x - 2*x)",
+           // a rule that stops: what it keeps is folded, but gets no identities
+           "(x*(2 - 2)) - (2 - 5)", "(x + (1 - 1)) - (0 - (x*(3 - 2)))",
+           "(x^(1 + 0)) - (-(x*(4 - 3)*1))",
+           // a part without a variable that cannot be folded still gets the identities
+           "x + ln(0 - 1)*0", "ln(0 - 1)*1 + x", "x*(ln(0 - 1)^1)", "(1/0 + 0)*x - (1/0 - x)",
+           "x/(0*ln(0-1)) + (2 - 2)/x", "ln(0 - 1) + 0", "(0 - 1)^0.5*x*1",
+           // parameters are variables to the folding
+           "a*(2 - 1) + (a - a)", "x - (0 - a*(1 + 1))", "(b + 0)^(3 - 2) - (0*b - x)"}) {
+    Tree tree(parsed(formula));
+    Tree literal_copy(literal::copy_tree(tree.get()));
+    literal::simplify(literal_copy.get());
+    simplify(tree.get());
+    EXPECT_TRUE(same_trees(tree.get(), literal_copy.get()))
+        << formula << ": " << text_of(tree.get()) << " instead of " << text_of(literal_copy.get());
+  }
+}
+
 // ((((x * 2 + x) - sin(x)) / 3) * 2 + x) ... `levels` deep, and the value of its derivative at
 // x computed level by level.
 TNodeRef deep_chain(int levels) {

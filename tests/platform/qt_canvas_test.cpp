@@ -476,6 +476,53 @@ TEST(ImageCanvasShapes, EllipsesOutsideThePictureChangeNothingAndEllipsesAcrossI
   }
 }
 
+// Wide lines are stroked whole: the fraction bars of the legend and bent polylines, from beyond
+// each edge by up to 9 pixels, across both edges and inside, against a surface that draws
+// every one of them.
+TEST(ImageCanvasLines, WideLinesOutsideThePictureChangeNothingAndWideLinesAcrossItsEdgesAreClipped) {
+  constexpr int kWidth = 40, kHeight = 30;
+  struct Shape {
+    std::vector<std::pair<int, int>> steps;  // from the start point
+  };
+  const std::vector<Shape> shapes = {
+      {{{12, 0}}}, {{{0, 7}}}, {{{5, 5}, {10, 0}}}, {{{0, 0}}}, {{{-6, 3}, {-6, 9}, {4, 9}}}};
+  auto starts = [](int picture) {
+    std::vector<int> at;
+    for (int gap = -9; gap <= 0; ++gap) at.push_back(gap - 12);
+    for (int gap = -3; gap <= 3; ++gap) at.push_back(gap);
+    at.push_back(picture / 2);
+    for (int gap = -3; gap <= 9; ++gap) at.push_back(picture + gap);
+    return at;
+  };
+  for (int32_t pen_width = 2; pen_width <= 5; ++pen_width) {
+    QImage small = white_image(kWidth, kHeight);
+    QPixmap every(kWidth, kHeight);
+    every.fill(Qt::white);
+    TImageCanvas small_canvas(&small);
+    auto every_canvas = std::make_unique<TPainterCanvas>(&every);
+    for (TPainterCanvas* canvas : {static_cast<TPainterCanvas*>(&small_canvas),
+                                   every_canvas.get()}) {
+      int n = 0;
+      canvas->SetPenWidth(pen_width);
+      for (const Shape& shape : shapes) {
+        for (const int x : starts(kWidth)) {
+          for (const int y : starts(kHeight)) {
+            canvas->SetPenColor((++n % 2 == 0) ? clBlack : 0xFF0000);
+            canvas->MoveTo(x, y);
+            for (auto [dx, dy] : shape.steps) canvas->LineTo(x + dx, y + dy);
+          }
+        }
+      }
+      canvas->MoveTo(0, 0);  // the last line is stroked
+    }
+    every_canvas.reset();  // ends its painting
+    const QImage& picture = small_canvas.Image();
+    QImage reference = every.toImage().convertToFormat(picture.format());
+    EXPECT_TRUE(picture == reference) << pen_width;
+    EXPECT_FALSE(inked(picture).empty());
+  }
+}
+
 // ---- text ------------------------------------------------------------------------------------
 TEST(ImageCanvasText, ArialIsLiberationSansWithPixelHeightsAndNoAntialiasing) {
   QImage image = white_image(120, 40);
