@@ -207,6 +207,28 @@ void BM_TenFunctionsDetail15EvaluationsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TenFunctionsDetail15EvaluationsOnly)->Unit(benchmark::kMillisecond);
 
+// The curves of x^x*sin(x)/ln(x) and of its derivatives to the 7th, as "Derivuj" pressed seven
+// times leaves them (the last of 1.4 million nodes), without their legend boxes. "first_ms" is
+// the first drawing, which compiles every tree; the iterations redraw with the programs kept.
+// Argument: 0 serial, 1 parallel.
+void BM_DerivativeChainCurves(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(0) == 1);
+  Picture picture;
+  picture.add("x^x*sin(x)/ln(x)", 0x0000FF, 1, 0);
+  for (int press = 1; press <= 7; ++press) {
+    TNodeRef derivative = derive(function_list->head->prev->tree);
+    simplify(derivative);
+    function_list->append_function(derivative, function_list->count, 0x0000FF, 1, "f(x)");
+  }
+  for (Tvyraz* e = function_list->head->next; e != function_list->head; e = e->next) {
+    e->draw_formula = false;
+  }
+  state.counters["first_ms"] = seconds_of([&] { picture.draw(); }) * 1e3;
+  for (auto _ : state) picture.draw();
+  state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
+}
+BENCHMARK(BM_DerivativeChainCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The axes, grid, values and frame alone: what every picture costs before its curves.
 void BM_EmptyPicture(benchmark::State& state) {
   Picture picture;
