@@ -163,14 +163,17 @@ void report_samples(benchmark::State& state, int64_t samples_per_picture) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Argument: 0 serial, 1 parallel.
 void BM_TenFunctionsAutomaticDensity(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(0) == 1);
   Picture picture;
   picture.add_everyday_functions(0);
   for (auto _ : state) picture.draw();
+  state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
   state.counters["density"] = samples_per_pixel;
   report_samples(state, int64_t{10} * samples_per_pixel * kWidth);
 }
-BENCHMARK(BM_TenFunctionsAutomaticDensity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenFunctionsAutomaticDensity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Argument: 0 serial, 1 parallel.
 void BM_TenFunctionsDetail15(benchmark::State& state) {

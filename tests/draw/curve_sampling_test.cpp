@@ -221,7 +221,7 @@ TEST_F(CurveSampling, MillionsOfSamplesGiveTheSerialCallsAndPixels) {
   const Drawn serial = drawn();
   EXPECT_EQ(samples_per_pixel, kMaxSamplesPerCurve / 300);
   EXPECT_GT(serial.calls, 3'000'000);
-  for (const Road& road : {roads()[2], roads()[5]}) {
+  for (const Road& road : {Road{"two workers, blocks of 4096", {2, 0, 4096}}, roads().back()}) {
     set_sampling_settings(road.settings);
     const Drawn parallel = drawn();
     EXPECT_EQ(parallel.digest, serial.digest) << road.name;
