@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr int64_t kBlockWork = int64_t{1} << 18;
 constexpr int64_t kBlocksPerThread = 4;
 
 TSamplingSettings current_settings = default_sampling_settings();
+bool sampling_under_way = false;  // the pool serves one curve at a time
 
 }  // namespace
 
@@ -221,7 +223,7 @@ void set_sampling_settings(const TSamplingSettings& settings) {
 }
 
 bool sample_in_parallel(const TEvalProgram& program, int64_t count) {
-  return current_settings.workers > 0 && count > 1 &&
+  return !sampling_under_way && current_settings.workers > 0 && count > 1 &&
          count * work_per_sample(program) >= current_settings.least_parallel_work;
 }
 
@@ -247,9 +249,13 @@ TParallelSamples::TParallelSamples(const TEvalProgram& program, const double* x_
   job.defined = pool.defined();
   job.own_program.emplace(program.reading_leaf_from(x_leaf, &job.own_x));
   pool.start(job);
+  sampling_under_way = true;
 }
 
-TParallelSamples::~TParallelSamples() { sample_pool().finish(*job_); }
+TParallelSamples::~TParallelSamples() {
+  sample_pool().finish(*job_);
+  sampling_under_way = false;
+}
 
 bool TParallelSamples::next(TSampleBlock& block) {
   Job& job = *job_;

@@ -42,7 +42,8 @@ TSamplingSettings sampling_settings();
 // stay until the program ends or another number of workers is set.
 void set_sampling_settings(const TSamplingSettings& settings);
 
-// Whether `count` samples of the program are worth handing to the workers.
+// Whether `count` samples of the program are worth handing to the workers, and the workers are
+// free: a curve drawn while another one is sampled (from a surface's call) stays on its thread.
 bool sample_in_parallel(const TEvalProgram& program, int64_t count);
 
 // Samples first to first + count - 1, in the order of their numbers.
