@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,7 @@ bool sampling_under_way = false;  // the pool serves one curve at a time
 struct TParallelSamples::Job {
   const TEvalProgram* program = nullptr;  // only copied while the job runs
   const double* x_leaf = nullptr;
+  std::fenv_t environment{};  // the drawing thread's rounding and precision, for the workers
   TSampleSpacing spacing;
   int64_t count = 0;
   int64_t block_size = 1;
@@ -157,6 +159,7 @@ class TSamplePool {
   // Evaluates blocks of the job until none is left; called and returning with the lock held.
   void take_part(Job& job, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
+    std::fesetenv(&job.environment);
     double x = 0;
     std::optional<TEvalProgram> copy;
     try {
@@ -235,6 +238,7 @@ TParallelSamples::TParallelSamples(const TEvalProgram& program, const double* x_
   Job& job = *job_;
   job.program = &program;
   job.x_leaf = x_leaf;
+  std::fegetenv(&job.environment);
   job.spacing = spacing;
   job.count = std::max<int64_t>(count, 0);
   const int64_t threads = int64_t{current_settings.workers} + 1;
