@@ -212,7 +212,7 @@ TSamplingSettings default_sampling_settings() {
   const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
   TSamplingSettings settings;
   settings.workers = std::clamp(cores - 1, 0, kMostWorkers);
-  settings.least_parallel_work = 16384;
+  settings.least_parallel_work = 32768;
   settings.largest_block = 16384;
   return settings;
 }
