@@ -228,6 +228,8 @@ void BM_DerivativeChainCurves(benchmark::State& state) {
   }
   state.counters["first_ms"] = seconds_of([&] { picture.draw(); }) * 1e3;
   for (auto _ : state) picture.draw();
+  state.counters["last_instructions"] =
+      static_cast<double>(function_list->head->prev->compiled.kept()->instruction_count());
   state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
 }
 BENCHMARK(BM_DerivativeChainCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
