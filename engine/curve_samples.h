@@ -31,7 +31,7 @@ struct TSampleSpacing {
 
 struct TSamplingSettings {
   int32_t workers = 0;             // threads beside the drawing one; 0: no threads at all
-  int64_t least_parallel_work = 0;  // below this many samples times instructions: no threads
+  int64_t least_parallel_work = 0;  // below samples times (instructions + 1): no threads
   int64_t largest_block = 1;       // samples in a block at most
 };
 
