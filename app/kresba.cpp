@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "curve_samples.h"
@@ -155,14 +157,21 @@ void trace_serially(TEvalProgram& program, Tprvek& x, const TSampleSpacing& spac
 }
 
 // The samples evaluated on the workers, drawn here in the same order. x is left as the serial
-// road leaves it: the last sample's, or the one being drawn when the drawing fails.
-void trace_in_parallel(const TEvalProgram& program, Tprvek& x, const TSampleSpacing& spacing,
+// road leaves it: the last sample's, or the one being drawn when the drawing fails. Without
+// memory for the workers' blocks and copies, the samples are taken serially.
+void trace_in_parallel(TEvalProgram& program, Tprvek& x, const TSampleSpacing& spacing,
                        int64_t sample_count, TCurveTrace& trace) {
-  TParallelSamples samples(program, &x.value, spacing, sample_count);
+  std::optional<TParallelSamples> samples;
+  try {
+    samples.emplace(program, &x.value, spacing, sample_count);
+  } catch (const std::bad_alloc&) {
+    trace_serially(program, x, spacing, sample_count, trace);
+    return;
+  }
   TSampleBlock block;
   int64_t i = 0;
   try {
-    while (samples.next(block)) {
+    while (samples->next(block)) {
       for (int64_t k = 0; k < block.count; ++k) {
         i = block.first + k;
         trace.sample(i, block.y[k], block.defined[k] != 0);
