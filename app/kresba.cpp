@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <new>
+#include <optional>
 #include <string>
 
+#include "curve_samples.h"
 #include "errors.h"
 #include "eval_program.h"
 #include "math_stuff.h"
@@ -89,18 +92,107 @@ class TLineRun {
   std::size_t count_ = 0;
 };
 
-// Samples the entry's tree across the picture and joins the points inside the plotting range.
-// A ring marks the first point of every segment and the last one of every segment that breaks
-// off before the last sample.
-void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surface) {
+// The drawing of a curve from its samples in order: the points inside the plotting range
+// joined, a ring at the first point of every segment and at the last one of every segment that
+// breaks off before the last sample.
+class TCurveTrace {
+ public:
+  TCurveTrace(const TPictureFrame& frame, int32_t s, double k, TCanvas& surface)
+      : surface_(surface),
+        lines_(surface),
+        frame_(frame),
+        s_(s),
+        k_(k),
+        range_((frame.height - frame.top) / k),
+        zero_row_(frame.top + (frame.height - frame.height / 2)) {}
+
+  void sample(int64_t i, double y, bool defined) {
+    const double y_prev = y_;
+    y_ = y;
+    const int32_t column = frame_.left + static_cast<int32_t>(i / s_);
+    const bool inside = defined && std::fabs(y - frame_.centre_y) < range_;
+    if (inside) {
+      const int32_t r = row(y);
+      if (segment_open_) {
+        lines_.LineTo(column, r);
+      } else {
+        lines_.Flush();
+        surface_.Ellipse(column - 2, r - 2, column + 2, r + 2);
+        surface_.MoveTo(column, r);
+        segment_open_ = true;
+      }
+    } else if (segment_open_) {
+      lines_.Flush();
+      const int32_t r = row(y_prev);
+      surface_.Ellipse(column - 2, r - 2, column + 2, r + 2);
+      segment_open_ = false;
+    }
+  }
+
+  void finish() { lines_.Flush(); }
+
+ private:
+  int32_t row(double v) const { return zero_row_ - round_to_int((v - frame_.centre_y) * k_); }
+
+  TCanvas& surface_;
+  TLineRun lines_;
+  const TPictureFrame& frame_;
+  const int32_t s_;
+  const double k_;
+  const double range_;
+  const int32_t zero_row_;
+  bool segment_open_ = false;
+  double y_ = 0.0;  // the last sample's value
+};
+
+// One sample after another on this thread, x set in its node before each.
+void trace_serially(TEvalProgram& program, Tprvek& x, const TSampleSpacing& spacing,
+                    int64_t sample_count, TCurveTrace& trace) {
+  for (int64_t i = 1; i <= sample_count; ++i) {
+    x.value = spacing.x_of(i);
+    bool defined = true;
+    const double y = program.evaluate(defined);
+    trace.sample(i, y, defined);
+  }
+}
+
+// The samples evaluated on the workers, drawn here in the same order. x is left as the serial
+// road leaves it: the last sample's, or the one being drawn when the drawing fails. Without
+// memory for the workers' blocks and copies, the samples are taken serially.
+void trace_in_parallel(TEvalProgram& program, Tprvek& x, const TSampleSpacing& spacing,
+                       int64_t sample_count, TCurveTrace& trace) {
+  std::optional<TParallelSamples> samples;
+  try {
+    samples.emplace(program, &x.value, spacing, sample_count);
+  } catch (const std::bad_alloc&) {
+    trace_serially(program, x, spacing, sample_count, trace);
+    return;
+  }
+  TSampleBlock block;
+  int64_t i = 0;
+  try {
+    while (samples->next(block)) {
+      for (int64_t k = 0; k < block.count; ++k) {
+        i = block.first + k;
+        trace.sample(i, block.y[k], block.defined[k] != 0);
+      }
+    }
+  } catch (...) {
+    if (i > 0) x.value = spacing.x_of(i);
+    throw;
+  }
+  x.value = spacing.x_of(sample_count);
+}
+
+// Samples the entry's tree across the picture and traces the curve.
+void draw_curve(Tvyraz& entry, const TPictureFrame& frame, TCanvas& surface) {
   const double k = scale.px_per_unit;
   surface.SetPenColor(entry.color);
   surface.SetPenWidth(entry.pen_width);
   const int32_t s = curve_density(entry, k, frame.width);
   samples_per_pixel = s;  // the evaluator's zero tolerance depends on it
   if (entry.tree == nullptr || entry.tree->node == nullptr) return;
-  const Tprvek* tree = entry.tree->node;
-  Tprvek* x = x_node->node;
+  Tprvek& x = *x_node->node;
 
   const int64_t sample_count = std::min<int64_t>(int64_t{s} * frame.width, kMaxSamplesPerCurve);
   if (sample_count <= 0) return;
@@ -108,39 +200,17 @@ void draw_curve(const Tvyraz& entry, const TPictureFrame& frame, TCanvas& surfac
   // A unit length of 0 stops the drawing at the first sample's x.
   const double samples_per_unit = s * k;
   if (samples_per_unit == 0.0) throw EZeroDivide();
-  const double range = (frame.height - frame.top) / k;
-  const int32_t zero_row = frame.top + (frame.height - frame.height / 2);
-  auto row = [&](double v) { return zero_row - round_to_int((v - frame.centre_y) * k); };
-  TEvalProgram program(tree);  // each distinct subtree once per sample, as evaluate gives it
+  const TSampleSpacing spacing{centre_sample, samples_per_unit, frame.centre_x};
+  // Each distinct subtree once per sample, as evaluate gives it; kept until the tree changes.
+  TEvalProgram& program = entry.compiled.of(entry.tree);
 
-  TLineRun lines(surface);
-  bool segment_open = false;
-  double y = 0.0;
-  for (int64_t i = 1; i <= sample_count; ++i) {
-    x->value = static_cast<double>(i - centre_sample) / samples_per_unit + frame.centre_x;
-    const double y_prev = y;
-    bool defined = true;
-    y = program.evaluate(defined);
-    const int32_t column = frame.left + static_cast<int32_t>(i / s);
-    const bool inside = defined && std::fabs(y - frame.centre_y) < range;
-    if (inside) {
-      const int32_t r = row(y);
-      if (segment_open) {
-        lines.LineTo(column, r);
-      } else {
-        lines.Flush();
-        surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-        surface.MoveTo(column, r);
-        segment_open = true;
-      }
-    } else if (segment_open) {
-      lines.Flush();
-      const int32_t r = row(y_prev);
-      surface.Ellipse(column - 2, r - 2, column + 2, r + 2);
-      segment_open = false;
-    }
+  TCurveTrace trace(frame, s, k, surface);
+  if (sample_in_parallel(program, sample_count)) {
+    trace_in_parallel(program, x, spacing, sample_count, trace);
+  } else {
+    trace_serially(program, x, spacing, sample_count, trace);
   }
-  lines.Flush();
+  trace.finish();
 }
 
 // ---- legend ---------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 // with the typeset formulas, on any drawing surface.
 //
 // What the drawing reads: the plot scale (`scale`), text_size, function_list, the two switches
-// of the graph control window (TGraphSwitches) and the node of x, which it sets before every
-// sample. What it leaves: samples_per_pixel holds the density of the last curve sampled (the
-// oldest entry with a pen width above 0), x the last sample's value, and the surface the pen,
-// brush and font of the last step.
+// of the graph control window (TGraphSwitches) and the parameters. x is set for each sample
+// where the sample is evaluated: in the node of x when on the drawing thread, in a variable of
+// the worker's own when on a worker (curve_samples.h). What it leaves: samples_per_pixel holds
+// the density of the last curve sampled (the oldest entry with a pen width above 0), x the last
+// sample's value, each drawn entry its compiled program (Tvyraz::compiled), and the surface the
+// pen, brush and font of the last step.
 //
 // Errors: a unit length of 0 raises EZeroDivide (errors.h) where the drawing divides by it (the
 // axis values, the automatic density, the first sample's x); the drawing stops there and what

@@ -9,10 +9,39 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "colors.h"
+#include "eval_program.h"
 #include "objekty.h"
+
+// The program of an entry's tree compiled for drawing, kept from one drawing to the next. It
+// belongs to the tree by the tree's cell and root node: a program compiled from another cell or
+// root is never handed out. An entry's tree is made before the entry and freed with it, and is
+// never edited while it lives; a tree put in its place would be a new cell, made while the old
+// one still lives.
+class TCompiledTree {
+ public:
+  // The program of this tree (cell and root node not nil), compiled now unless it was compiled
+  // from this very tree last time.
+  TEvalProgram& of(const TNodeCell* tree) {
+    if (program_ == nullptr || cell_ != tree || root_ != tree->node) {
+      program_.reset();
+      program_ = std::make_unique<TEvalProgram>(tree->node);
+      cell_ = tree;
+      root_ = tree->node;
+    }
+    return *program_;
+  }
+  // The program kept, or nil.
+  const TEvalProgram* kept() const { return program_.get(); }
+
+ private:
+  std::unique_ptr<TEvalProgram> program_;
+  const TNodeCell* cell_ = nullptr;
+  const Tprvek* root_ = nullptr;
+};
 
 struct Tvyraz {
   int32_t index = 0;         // position of the entry's item in both function combo boxes
@@ -22,6 +51,7 @@ struct Tvyraz {
   uint8_t detail = 0;        // samples per pixel column, 1 to 15; 0: automatic
   bool draw_formula = true;  // whether the legend box is drawn
   TNodeRef tree = nullptr;   // owned
+  TCompiledTree compiled;    // the tree's program, kept by the drawing
   Tvyraz* next = nullptr;    // the next newer entry; the newest one's is the head
   Tvyraz* prev = nullptr;    // the next older entry; the oldest one's is the head
 };

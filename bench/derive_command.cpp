@@ -9,9 +9,10 @@
 // the same size and painted, to show where the time goes; the column "redraw" is what the press
 // costs beyond them. "nodes" is what the press leaves alive, "peak MB" the process's peak so far.
 //
-//   bench_derive_command [presses] [--presses-only] [--redraw-again]
+//   bench_derive_command [presses] [--presses-only] [--redraw-again] [--serial]
 //     --presses-only  no step replicas: the peak memory is the presses' own
 //     --redraw-again  also times one more redraw after each press, on its own
+//     --serial        curves sampled on the drawing thread alone, without the workers
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 
 #include "controls.h"
 #include "cp1250.h"
+#include "curve_samples.h"
 #include "dorvanka.h"
 #include "forms.h"
 #include "math_stuff.h"
@@ -88,10 +90,15 @@ int main(int argc, char** argv) {
       presses_only = true;
     } else if (std::strcmp(argv[i], "--redraw-again") == 0) {
       redraw_again = true;
+    } else if (std::strcmp(argv[i], "--serial") == 0) {
+      TSamplingSettings serial = sampling_settings();
+      serial.workers = 0;
+      set_sampling_settings(serial);
     } else {
       presses = std::atoi(argv[i]);
     }
   }
+  std::printf("sampling workers %d\n", sampling_settings().workers);
   prepare_environment();
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

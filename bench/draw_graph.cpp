@@ -4,7 +4,9 @@
 //
 // The detail-15 picture and the bounded curve also report "x_hand": their fastest run against
 // the fastest run of the same formulas written in C++ at the same sample points, timed in the
-// same benchmark, so that the ratio holds on a busy machine.
+// same benchmark, so that the ratio holds on a busy machine. Both run with the samples
+// evaluated on the drawing thread alone ("serial") and on the worker threads beside it
+// ("parallel", the default, with "workers" threads).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,8 +16,10 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "curve_samples.h"
 #include "kresba.h"
 #include "math_stuff.h"
 #include "objekty.h"
@@ -110,6 +114,23 @@ void run_against_hand_written(benchmark::State& state, const std::function<void(
   state.counters["x_hand"] = fastest_draw / fastest_hand;
 }
 
+// For the benchmark's time: the curves sampled on the drawing thread alone, or as by default.
+class SamplingRoad {
+ public:
+  SamplingRoad(benchmark::State& state, bool parallel) : saved_(sampling_settings()) {
+    TSamplingSettings settings = default_sampling_settings();
+    if (!parallel) settings.workers = 0;
+    set_sampling_settings(settings);
+    state.counters["workers"] = settings.workers;
+  }
+  ~SamplingRoad() { set_sampling_settings(saved_); }
+  SamplingRoad(const SamplingRoad&) = delete;
+  SamplingRoad& operator=(const SamplingRoad&) = delete;
+
+ private:
+  TSamplingSettings saved_;
+};
+
 // The x of sample i as the curve computes it, with the view centred on 0.
 inline double sample_x(int64_t i, int64_t s, double k) {
   return static_cast<double>(i - s * (kWidth / 2)) / (s * k);
@@ -142,24 +163,30 @@ void report_samples(benchmark::State& state, int64_t samples_per_picture) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Argument: 0 serial, 1 parallel.
 void BM_TenFunctionsAutomaticDensity(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(0) == 1);
   Picture picture;
   picture.add_everyday_functions(0);
   for (auto _ : state) picture.draw();
+  state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
   state.counters["density"] = samples_per_pixel;
   report_samples(state, int64_t{10} * samples_per_pixel * kWidth);
 }
-BENCHMARK(BM_TenFunctionsAutomaticDensity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenFunctionsAutomaticDensity)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Argument: 0 serial, 1 parallel.
 void BM_TenFunctionsDetail15(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(0) == 1);
   Picture picture;
   picture.add_everyday_functions(15);
   run_against_hand_written(
       state, [&] { picture.draw(); },
       [] { benchmark::DoNotOptimize(everyday_by_hand(15)); });
+  state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
   report_samples(state, int64_t{10} * 15 * kWidth);
 }
-BENCHMARK(BM_TenFunctionsDetail15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenFunctionsDetail15)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The evaluations of the detail-15 picture alone, at the same sample points: what the picture
 // costs beyond this is the drawing's.
@@ -183,6 +210,30 @@ void BM_TenFunctionsDetail15EvaluationsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TenFunctionsDetail15EvaluationsOnly)->Unit(benchmark::kMillisecond);
 
+// The curves of x^x*sin(x)/ln(x) and of its derivatives to the 7th, as "Derivuj" pressed seven
+// times leaves them (the last of 1.4 million nodes), without their legend boxes. "first_ms" is
+// the first drawing, which compiles every tree; the iterations redraw with the programs kept.
+// Argument: 0 serial, 1 parallel.
+void BM_DerivativeChainCurves(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(0) == 1);
+  Picture picture;
+  picture.add("x^x*sin(x)/ln(x)", 0x0000FF, 1, 0);
+  for (int press = 1; press <= 7; ++press) {
+    TNodeRef derivative = derive(function_list->head->prev->tree);
+    simplify(derivative);
+    function_list->append_function(derivative, function_list->count, 0x0000FF, 1, "f(x)");
+  }
+  for (Tvyraz* e = function_list->head->next; e != function_list->head; e = e->next) {
+    e->draw_formula = false;
+  }
+  state.counters["first_ms"] = seconds_of([&] { picture.draw(); }) * 1e3;
+  for (auto _ : state) picture.draw();
+  state.counters["last_instructions"] =
+      static_cast<double>(function_list->head->prev->compiled.kept()->instruction_count());
+  state.SetLabel(state.range(0) == 1 ? "parallel" : "serial");
+}
+BENCHMARK(BM_DerivativeChainCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The axes, grid, values and frame alone: what every picture costs before its curves.
 void BM_EmptyPicture(benchmark::State& state) {
   Picture picture;
@@ -193,8 +244,9 @@ BENCHMARK(BM_EmptyPicture)->Unit(benchmark::kMillisecond);
 // Unit length 1e-9 cm: the automatic density would be 2.6e9 samples per column; the bound
 // holds it to 4 million samples for the curve. Arguments: the pen width and the formula, sin(x)
 // (whose arguments of about 1e10 make the C library's sine slow) or x (whose evaluation costs
-// next to nothing, so that the drawing's own cost shows).
+// next to nothing, so that the drawing's own cost shows), and 0 serial or 1 parallel.
 void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
+  const SamplingRoad road(state, state.range(2) == 1);
   const bool sine = state.range(1) == 0;
   Picture picture;
   picture.add(sine ? "sin(x)" : "x", 0x0000FF, static_cast<uint8_t>(state.range(0)), 0);
@@ -218,15 +270,12 @@ void BM_OneCurveAtTinyUnitLength(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
       });
-  state.SetLabel(sine ? "sin(x)" : "x");
+  state.SetLabel(std::string(sine ? "sin(x)" : "x") + (state.range(2) == 1 ? " parallel" : " serial"));
   state.counters["density"] = samples_per_pixel;
   report_samples(state, n);
 }
 BENCHMARK(BM_OneCurveAtTinyUnitLength)
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({1, 1})
-    ->Args({2, 1})
+    ->ArgsProduct({{1, 2}, {0, 1}, {0, 1}})
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,14 +4,16 @@
 // parse or derive or expand, simplify, text form, message line, redraw with the legend, and the
 // events it leaves. Each input starts from "Nový dokument".
 //
-//   bench_fuzz_commands
+//   bench_fuzz_commands [--serial]
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "curve_samples.h"
 #include "dorvanka.h"
 #include "forms.h"
 #include "large_inputs.h"
@@ -60,7 +62,14 @@ void taylor_of_newest(const char* input, int degree, const char* point) {
 
 }  // namespace
 
+// --serial: curves sampled on the drawing thread alone, without the workers.
 int main(int argc, char** argv) {
+  TSamplingSettings sampling = sampling_settings();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--serial") == 0) sampling.workers = 0;
+  }
+  set_sampling_settings(sampling);
+  std::printf("sampling workers %d\n", sampling.workers);
   prepare_environment();
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

@@ -286,6 +286,15 @@ TEvalProgram::TEvalProgram(const Tprvek* root) {
   tolerance_ = evaluation::current_zero_tolerance();
 }
 
+TEvalProgram TEvalProgram::reading_leaf_from(const double* leaf, const double* source) const {
+  TEvalProgram copy(*this);
+  for (LiveLeaf& live : copy.live_leaves_) {
+    if (live.source == leaf) live.source = source;
+  }
+  if (copy.root_leaf_ == leaf) copy.root_leaf_ = source;
+  return copy;
+}
+
 // The tolerance of this moment. It is a function of the density and the scale alone, so it is
 // computed again only when one of them has changed.
 double TEvalProgram::zero_tolerance() {

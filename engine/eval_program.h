@@ -47,6 +47,12 @@ class TEvalProgram {
     return evaluate_program(ok);
   }
 
+  // A copy that reads the leaf whose value lives at `leaf` (the node of x, say) from `source`
+  // instead, so that it can be evaluated at points of its own beside this program, on another
+  // thread too: it gives what this one gives with that leaf's value at *source. Reading the
+  // leaves and the calculation state is all that the copies share.
+  TEvalProgram reading_leaf_from(const double* leaf, const double* source) const;
+
   // Number of instructions: the distinct operator and function subtrees.
   std::size_t instruction_count() const { return code_.size(); }
   // Number of value slots: instructions, distinct constants and distinct shared leaves.
