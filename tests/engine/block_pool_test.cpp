@@ -67,7 +67,9 @@ TEST(BlockPool, TakesTheFirstFreeBlockInTheOrderTheyWereFirstGiven) {
   const size_t count = 3 * SmallPool::kBlocksPerSlab;
   for (size_t i = 0; i < count; ++i) blocks.push_back(take_filled(pool, static_cast<int32_t>(i)));
   for (size_t i = 1; i < count; ++i) {
-    if (i % SmallPool::kBlocksPerSlab != 0) EXPECT_LT(blocks[i - 1], blocks[i]);
+    if (i % SmallPool::kBlocksPerSlab != 0) {
+      EXPECT_LT(blocks[i - 1], blocks[i]);
+    }
   }
   const std::vector<size_t> freed = {40, 3, 17, 47, 16, 0, 31, 5};  // over all three slabs
   for (const size_t i : freed) give(pool, blocks[i]);
