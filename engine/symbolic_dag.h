@@ -107,6 +107,9 @@ class SharedSubtrees {
   // What `evaluate` gives for the tree at the current x, with the same flag: 0 at once when
   // ok is already false, and the same value on undefined paths.
   double evaluate(SharedRef tree, bool& ok);
+  // What evaluate(derivative(tree), ok) gives, setting parse_error alike, without making the
+  // derivative's subtrees.
+  double evaluate_derivative(SharedRef tree, bool& ok);
 
   // A plain tree for the shared one, in fresh nodes and cells apart from the shared leaves.
   TNodeRef expand(SharedRef tree) const;
@@ -174,6 +177,7 @@ class SharedSubtrees {
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  class DerivativeValue;  // the rule tables' context for the value of a derivative
   enum class Folding : uint8_t;
   struct FoldedRef;
 
@@ -192,25 +196,33 @@ class SharedSubtrees {
     bool defined;
   };
   Evaluated evaluated(SharedRef tree) const;
-  Evaluated evaluated_first(const Record& record) const;
-  double operand_result(SharedRef operand, bool& ok) const;
+  static Evaluated node_evaluated(int32_t kind, uint64_t value_bits, Evaluated left,
+                                  bool has_left, Evaluated right, bool has_right);
+  static double operand_result(Evaluated operand, bool exists, bool& ok);
   TNodeRef expand_from(SharedRef tree) const;
 
-  // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
-  // the subtree's hash above its name plus 1, so that most slots of other subtrees are passed
-  // over without reading their records. A subtree with operands is looked for near twice the
-  // name of its newest operand: the subtrees made and looked up together lie close together,
-  // in memory recently touched.
+  // The hash index, in two tables probed quadratically. A slot holds 0 where it is empty, else
+  // a few bits of the subtree's hash above its name plus 1, so that most slots of other
+  // subtrees are passed over without reading their records. A subtree with operands is looked
+  // for near twice the name of its newest operand: the subtrees made and looked up together lie
+  // close together, in memory recently touched. Those homes do not depend on the size of the
+  // table, which grows at its end only and never moves a slot. The leaves, few, have a table of
+  // their own, with homes anywhere in it.
   static constexpr unsigned kNameBits = 27;
   static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
   static constexpr size_t kMostSubtrees = kNameMask - 1;
   static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
-  size_t home_slot(SharedRef left, SharedRef right, uint64_t hash) const;
   static uint32_t tag_of(uint64_t hash) {
     return static_cast<uint32_t>(hash) & ~kNameMask;
   }
+  bool matches(uint32_t entry, uint32_t tag, int32_t kind, uint64_t value_bits, SharedRef left,
+               SharedRef right) const;
+  SharedRef intern_leaf(int32_t kind, uint64_t value_bits);
+  SharedRef intern_with_operands(int32_t kind, uint64_t value_bits, SharedRef left,
+                                 SharedRef right);
+  void grow_operand_slots(size_t at_least);
+  void resize_leaf_slots(size_t slots);
   SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
-  void resize_index(unsigned slot_bits);
 
   size_t size_ = 0;
   size_t capacity_ = 0;  // of the records
@@ -223,8 +235,9 @@ class SharedSubtrees {
   // The cells of x and of the parameters, for expand.
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
-  std::vector<uint32_t> slots_;
-  unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
+  std::vector<uint32_t> operand_slots_;
+  std::vector<uint32_t> leaf_slots_;  // a power of two of them
+  size_t leaves_ = 0;
 };
 
 struct TaylorStats {

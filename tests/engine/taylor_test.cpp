@@ -364,7 +364,8 @@ TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithmUpToDegreeTen) {
 }
 
 // Once a degree is undefined and no kind without a rule lies ahead, no further derivative is
-// built.
+// built. The last degree's derivative is only evaluated, so the undefined degree's is made as
+// subtrees only when a degree follows it.
 TEST_F(TaylorPolynomial, StopsDerivingOnceTheOutcomeIsFixed) {
   struct Case {
     const char* formula;
@@ -388,7 +389,7 @@ TEST_F(TaylorPolynomial, StopsDerivingOnceTheOutcomeIsFixed) {
       EXPECT_FALSE(ok) << c.formula;
       return stats.distinct_subtrees;
     };
-    EXPECT_EQ(subtrees_made(10), subtrees_made(c.undefined_degree)) << c.formula;
+    EXPECT_EQ(subtrees_made(10), subtrees_made(c.undefined_degree + 1)) << c.formula;
   }
 }
 
