@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -47,7 +48,20 @@ class SpareSegments {
   SpareSegments(const SpareSegments&) = delete;
   SpareSegments& operator=(const SpareSegments&) = delete;
   ~SpareSegments() {
-    for (const Spare& spare : spares_) ::operator delete(spare.segment);
+    for (const Spare& spare : spares_) release(spare.segment);
+  }
+
+  // Segments begin at a cache line, so that no record of a size dividing the line straddles two.
+  static void* allocate(size_t bytes) {
+    constexpr size_t kLine = 64;
+    auto* block = static_cast<char*>(::operator new(bytes + kLine));
+    const auto address = reinterpret_cast<uintptr_t>(block) + sizeof(void*);
+    auto* segment = block + ((address + kLine - 1) / kLine * kLine - reinterpret_cast<uintptr_t>(block));
+    reinterpret_cast<void**>(segment)[-1] = block;
+    return segment;
+  }
+  static void release(void* segment) noexcept {
+    ::operator delete(reinterpret_cast<void**>(segment)[-1]);
   }
 
   void* take(size_t bytes) {
@@ -58,13 +72,13 @@ class SpareSegments {
       kept_bytes_ -= bytes;
       return segment;
     }
-    return ::operator new(bytes);
+    return allocate(bytes);
   }
 
   void give_back(void* segment, size_t bytes) noexcept {
     constexpr size_t kMostKept = size_t{8} << 20;
     if (kept_bytes_ + bytes > kMostKept || spares_.size() == spares_.capacity()) {
-      ::operator delete(segment);
+      release(segment);
       return;
     }
     spares_.push_back({segment, bytes});
@@ -133,7 +147,7 @@ SharedSubtrees::SharedSubtrees()
 SharedSubtrees::~SharedSubtrees() = default;
 
 double SharedSubtrees::value(SharedRef t) const {
-  return std::bit_cast<double>(records_[t].value_bits);
+  return std::bit_cast<double>(records_[t].value_bits());
 }
 
 // ---- the index ---------------------------------------------------------------------------------
@@ -148,22 +162,23 @@ uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef le
 }
 
 SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
-  const uint64_t value_bits = std::bit_cast<uint64_t>(value);
-  if (left == kNoSubtree) return intern_leaf(kind, value_bits);
-  return intern_with_operands(kind, value_bits, left, right);
+  if (Record::has_operands(kind) && left != kNoSubtree) {
+    return intern_with_operands(kind, left, right);
+  }
+  // A leaf, or (never made by the rules) an operator or function without operands.
+  return intern_leaf(kind, Record::identity_of(kind, std::bit_cast<uint64_t>(value), left, right));
 }
 
-bool SharedSubtrees::matches(uint32_t entry, uint32_t tag, int32_t kind, uint64_t value_bits,
-                             SharedRef left, SharedRef right) const {
+bool SharedSubtrees::matches(uint32_t entry, uint32_t tag, int32_t kind,
+                             uint64_t identity) const {
   if ((entry & ~kNameMask) != tag) return false;
   const Record& record = records_[(entry & kNameMask) - 1];
-  return record.value_bits == value_bits && record.left == left && record.right == right &&
-         record.kind == kind;
+  return record.identity == identity && record.kind == kind;
 }
 
-SharedRef SharedSubtrees::intern_with_operands(int32_t kind, uint64_t value_bits, SharedRef left,
-                                               SharedRef right) {
-  const uint64_t hash = hash_of(kind, value_bits, left, right);
+SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, SharedRef right) {
+  const uint64_t hash = hash_of(kind, 0, left, right);
+  const uint64_t identity = Record::identity_of(kind, 0, left, right);
   const uint32_t tag = tag_of(hash);
   const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
   constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
@@ -172,9 +187,9 @@ SharedRef SharedSubtrees::intern_with_operands(int32_t kind, uint64_t value_bits
     if (slot >= operand_slots_.size()) grow_operand_slots(slot + 1);
     const uint32_t entry = operand_slots_[slot];
     if (entry == 0) break;
-    if (matches(entry, tag, kind, value_bits, left, right)) return (entry & kNameMask) - 1;
+    if (matches(entry, tag, kind, identity)) return (entry & kNameMask) - 1;
   }
-  const SharedRef made = append(kind, value_bits, left, right);
+  const SharedRef made = append(kind, 0, left, right);
   operand_slots_[slot] = tag | (made + 1);
   // Room for the homes of every subtree that can have this one as its newest operand.
   const size_t reach = 2 * size_ + (size_t{1} << kSpreadBits);
@@ -182,19 +197,19 @@ SharedRef SharedSubtrees::intern_with_operands(int32_t kind, uint64_t value_bits
   return made;
 }
 
-SharedRef SharedSubtrees::intern_leaf(int32_t kind, uint64_t value_bits) {
-  const uint64_t hash = hash_of(kind, value_bits, kNoSubtree, kNoSubtree);
+SharedRef SharedSubtrees::intern_leaf(int32_t kind, uint64_t identity) {
+  const uint64_t hash = hash_of(kind, identity, kNoSubtree, kNoSubtree);
   const uint32_t tag = tag_of(hash);
   const size_t mask = leaf_slots_.size() - 1;
   size_t slot = static_cast<size_t>(hash >> 32) & mask;
   for (size_t step = 1;; slot = (slot + step++) & mask) {
     const uint32_t entry = leaf_slots_[slot];
     if (entry == 0) break;
-    if (matches(entry, tag, kind, value_bits, kNoSubtree, kNoSubtree)) {
+    if (matches(entry, tag, kind, identity)) {
       return (entry & kNameMask) - 1;
     }
   }
-  const SharedRef made = append(kind, value_bits, kNoSubtree, kNoSubtree);
+  const SharedRef made = append(kind, identity, kNoSubtree, kNoSubtree);
   leaf_slots_[slot] = tag | (made + 1);
   // At most half of the slots in use.
   if (2 * ++leaves_ > leaf_slots_.size()) resize_leaf_slots(2 * leaf_slots_.size());
@@ -214,7 +229,7 @@ void SharedSubtrees::resize_leaf_slots(size_t slots) {
   for (const uint32_t entry : old) {
     if (entry == 0) continue;
     const Record& record = records_[(entry & kNameMask) - 1];
-    const uint64_t hash = hash_of(record.kind, record.value_bits, kNoSubtree, kNoSubtree);
+    const uint64_t hash = hash_of(record.kind, record.identity, kNoSubtree, kNoSubtree);
     size_t slot = static_cast<size_t>(hash >> 32) & mask;
     for (size_t step = 1; leaf_slots_[slot] != 0; ++step) slot = (slot + step) & mask;
     leaf_slots_[slot] = entry;
@@ -293,9 +308,7 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
     capacity_ = records_.capacity();
   }
   Record& record = records_[ref];
-  record.value_bits = value_bits;
-  record.left = left;
-  record.right = right;
+  record.identity = Record::identity_of(kind, value_bits, left, right);
   record.kind = kind;
   record.facts = facts;
   record.derivative = kNoSubtree;
@@ -339,8 +352,8 @@ TNodeRef SharedSubtrees::expand_from(SharedRef tree) const {
     }
   }
   TNodeRef cell = new_node(record.kind, value(tree));
-  if (record.left != kNoSubtree) cell->node->left = expand_from(record.left);
-  if (record.right != kNoSubtree) cell->node->right = expand_from(record.right);
+  if (record.left() != kNoSubtree) cell->node->left = expand_from(record.left());
+  if (record.right() != kNoSubtree) cell->node->right = expand_from(record.right());
   return cell;
 }
 
@@ -538,7 +551,7 @@ SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRef right) {
-  if (left == records_[tree].left && right == records_[tree].right) return tree;
+  if (left == records_[tree].left() && right == records_[tree].right()) return tree;
   return intern(kind(tree), value(tree), left, right);
 }
 

@@ -129,30 +129,33 @@ class SharedSubtrees {
   // Reading a subtree, as the rule tables do.
   int32_t kind(SharedRef t) const { return records_[t].kind; }
   double value(SharedRef t) const;
-  SharedRef left(SharedRef t) const { return records_[t].left; }
-  SharedRef right(SharedRef t) const { return records_[t].right; }
+  SharedRef left(SharedRef t) const { return records_[t].left(); }
+  SharedRef right(SharedRef t) const { return records_[t].right(); }
   bool holds_x(SharedRef t) const { return records_[t].holds_x(); }
   bool holds_variable(SharedRef t) const { return records_[t].holds_variable(); }
 
-  // The one subtree with this root and these operands (kNoSubtree for none).
+  // The one subtree with this root and these operands (kNoSubtree for none); the value of a
+  // node with operands is taken as 0.
   SharedRef intern(int32_t kind, double value, SharedRef left, SharedRef right);
   SharedRef number(double value) { return intern(kNumber, value, kNoSubtree, kNoSubtree); }
 
  private:
   enum Evaluation : uint8_t { kDefined = 1, kUndefined = 2 };
 
-  // 40 bytes: what identifies a subtree, what is known of it from its operands, and what the
-  // walkers made of it, each once. One record holds it all, so that a walk reaching a subtree
-  // touches one place in memory.
+  // 32 bytes, two to a cache line: what identifies a subtree, what is known of it from its
+  // operands, and what the walkers made of it, each once. One record holds it all, so that a
+  // walk reaching a subtree touches one place in memory. A node with operands (an operator or
+  // a function) keeps them where a leaf keeps its value: no rule reads the value of such a
+  // node, and the store takes it as 0.
   struct Record {
-    uint64_t value_bits;
-    SharedRef left;
-    SharedRef right;
+    // A leaf's value, or the names of the operands of a node with operands (right: kNoSubtree
+    // for a function), left in the low half.
+    uint64_t identity;
+    double value_at_x;      // what evaluate gives
     int32_t kind;
     // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
     // the top two bits what evaluate gives for the subtree entered with the flag set.
     uint32_t facts;
-    double value_at_x;      // what evaluate gives
     SharedRef derivative;   // kNoSubtree: not yet
     SharedRef simplified;   // folded, then the identities applied; kNoSubtree: not yet
 
@@ -164,6 +167,22 @@ class SharedSubtrees {
     // Set by the operands for the node above them.
     static constexpr uint32_t kInherited = kHoldsX | kHoldsVariable | kMayLackARule;
 
+    static bool has_operands(int32_t kind) {
+      return is_binary_kind(kind) || is_function_kind(kind);
+    }
+    static uint64_t identity_of(int32_t kind, uint64_t value_bits, SharedRef left,
+                                SharedRef right) {
+      if (!has_operands(kind)) return value_bits;
+      return uint64_t{left} | uint64_t{right} << 32;
+    }
+    SharedRef left() const {
+      return has_operands(kind) ? static_cast<SharedRef>(identity) : kNoSubtree;
+    }
+    SharedRef right() const {
+      return has_operands(kind) ? static_cast<SharedRef>(identity >> 32) : kNoSubtree;
+    }
+    uint64_t value_bits() const { return has_operands(kind) ? 0 : identity; }
+
     uint32_t depth() const { return facts & kDepthMask; }
     bool holds_x() const { return (facts & kHoldsX) != 0; }
     bool holds_variable() const { return (facts & kHoldsVariable) != 0; }
@@ -173,7 +192,7 @@ class SharedSubtrees {
       facts = (facts & ~(uint32_t{3} << kEvaluationShift)) | uint32_t{e} << kEvaluationShift;
     }
   };
-  static_assert(sizeof(Record) == 40);
+  static_assert(sizeof(Record) == 32);
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
@@ -215,11 +234,9 @@ class SharedSubtrees {
   static uint32_t tag_of(uint64_t hash) {
     return static_cast<uint32_t>(hash) & ~kNameMask;
   }
-  bool matches(uint32_t entry, uint32_t tag, int32_t kind, uint64_t value_bits, SharedRef left,
-               SharedRef right) const;
-  SharedRef intern_leaf(int32_t kind, uint64_t value_bits);
-  SharedRef intern_with_operands(int32_t kind, uint64_t value_bits, SharedRef left,
-                                 SharedRef right);
+  bool matches(uint32_t entry, uint32_t tag, int32_t kind, uint64_t identity) const;
+  SharedRef intern_leaf(int32_t kind, uint64_t identity);
+  SharedRef intern_with_operands(int32_t kind, SharedRef left, SharedRef right);
   void grow_operand_slots(size_t at_least);
   void resize_leaf_slots(size_t slots);
   SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
