@@ -151,13 +151,10 @@ double SharedSubtrees::value(SharedRef t) const {
 }
 
 // ---- the index ---------------------------------------------------------------------------------
-uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef left,
-                                 SharedRef right) {
-  uint64_t h = value_bits * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | left) * 0xC2B2AE3D27D4EB4Full;
-  h ^= static_cast<uint64_t>(right) * 0x165667B19E3779F9ull;
-  h ^= h >> 31;
-  h *= 0xD6E8FEB86659FD93ull;
+uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t identity) {
+  uint64_t h = (identity ^ static_cast<uint32_t>(kind)) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  h *= 0xC2B2AE3D27D4EB4Full;
   return h ^ (h >> 32);
 }
 
@@ -177,8 +174,8 @@ bool SharedSubtrees::matches(uint32_t entry, uint32_t tag, int32_t kind,
 }
 
 SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, SharedRef right) {
-  const uint64_t hash = hash_of(kind, 0, left, right);
   const uint64_t identity = Record::identity_of(kind, 0, left, right);
+  const uint64_t hash = hash_of(kind, identity);
   const uint32_t tag = tag_of(hash);
   const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
   constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
@@ -198,7 +195,7 @@ SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, Sha
 }
 
 SharedRef SharedSubtrees::intern_leaf(int32_t kind, uint64_t identity) {
-  const uint64_t hash = hash_of(kind, identity, kNoSubtree, kNoSubtree);
+  const uint64_t hash = hash_of(kind, identity);
   const uint32_t tag = tag_of(hash);
   const size_t mask = leaf_slots_.size() - 1;
   size_t slot = static_cast<size_t>(hash >> 32) & mask;
@@ -229,7 +226,7 @@ void SharedSubtrees::resize_leaf_slots(size_t slots) {
   for (const uint32_t entry : old) {
     if (entry == 0) continue;
     const Record& record = records_[(entry & kNameMask) - 1];
-    const uint64_t hash = hash_of(record.kind, record.identity, kNoSubtree, kNoSubtree);
+    const uint64_t hash = hash_of(record.kind, record.identity);
     size_t slot = static_cast<size_t>(hash >> 32) & mask;
     for (size_t step = 1; leaf_slots_[slot] != 0; ++step) slot = (slot + step) & mask;
     leaf_slots_[slot] = entry;
@@ -288,18 +285,21 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
   }
   uint32_t depth = 1;
   // Its value at x right away, from its operands' records, read here for their facts anyway.
-  Evaluated operands[2]{};
-  const SharedRef operand_names[2] = {left, right};
-  for (int i = 0; i < 2; ++i) {
-    if (operand_names[i] == kNoSubtree) continue;
-    const Record& below = records_[operand_names[i]];
+  Evaluated left_result{};
+  Evaluated right_result{};
+  const auto take_operand = [&](SharedRef operand, Evaluated& result) {
+    const Record& below = records_[operand];
     facts |= below.facts & Record::kInherited;
     depth = std::max(depth, std::min(below.depth() + 1, Record::kDepthMask));
-    operands[i] = {below.value_at_x, below.evaluation() == kDefined};
-  }
+    result = {below.value_at_x, below.evaluation() == kDefined};
+  };
+  const bool has_left = left != kNoSubtree;
+  const bool has_right = right != kNoSubtree;
+  if (has_left) take_operand(left, left_result);
+  if (has_right) take_operand(right, right_result);
   facts |= depth;
-  const Evaluated evaluated = node_evaluated(kind, value_bits, operands[0], left != kNoSubtree,
-                                             operands[1], right != kNoSubtree);
+  const Evaluated evaluated =
+      node_evaluated(kind, value_bits, left_result, has_left, right_result, has_right);
 
   if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);

@@ -230,7 +230,7 @@ class SharedSubtrees {
   static constexpr unsigned kNameBits = 27;
   static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
   static constexpr size_t kMostSubtrees = kNameMask - 1;
-  static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
+  static uint64_t hash_of(int32_t kind, uint64_t identity);
   static uint32_t tag_of(uint64_t hash) {
     return static_cast<uint32_t>(hash) & ~kNameMask;
   }
