@@ -29,6 +29,7 @@ bool has_closed_rule(int32_t kind) {
 // them once more.
 constexpr unsigned kFirstSlotBits = 11;
 constexpr size_t kFirstLeafSlots = 64;
+constexpr size_t kSlotsPerSubtree = 3;  // in the index of subtrees with operands
 
 // The tolerance of the moment, computed afresh at every zero test, as evaluate does.
 constexpr auto evaluation_tolerance = [] { return evaluation::current_zero_tolerance(); };
@@ -55,8 +56,10 @@ class SpareSegments {
   static void* allocate(size_t bytes) {
     constexpr size_t kLine = 64;
     auto* block = static_cast<char*>(::operator new(bytes + kLine));
-    const auto address = reinterpret_cast<uintptr_t>(block) + sizeof(void*);
-    auto* segment = block + ((address + kLine - 1) / kLine * kLine - reinterpret_cast<uintptr_t>(block));
+    // The first line boundary that leaves room for the block's address just before it.
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t aligned = (start + sizeof(void*) + kLine - 1) / kLine * kLine;
+    auto* segment = block + (aligned - start);
     reinterpret_cast<void**>(segment)[-1] = block;
     return segment;
   }
@@ -179,7 +182,8 @@ SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, Sha
   const uint32_t tag = tag_of(hash);
   const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
   constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
-  size_t slot = 2 * size_t{newest} + static_cast<size_t>(hash >> (64 - kSpreadBits));
+  const auto spread = static_cast<size_t>(hash >> (64 - kSpreadBits));
+  size_t slot = kSlotsPerSubtree * size_t{newest} + spread;
   for (size_t step = 1;; slot += step++) {
     if (slot >= operand_slots_.size()) grow_operand_slots(slot + 1);
     const uint32_t entry = operand_slots_[slot];
@@ -189,7 +193,7 @@ SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, Sha
   const SharedRef made = append(kind, 0, left, right);
   operand_slots_[slot] = tag | (made + 1);
   // Room for the homes of every subtree that can have this one as its newest operand.
-  const size_t reach = 2 * size_ + (size_t{1} << kSpreadBits);
+  const size_t reach = kSlotsPerSubtree * size_ + (size_t{1} << kSpreadBits);
   if (reach > operand_slots_.size()) grow_operand_slots(reach);
   return made;
 }
@@ -243,9 +247,10 @@ inline double SharedSubtrees::operand_result(Evaluated operand, bool exists, boo
 
 // What evaluate gives for a node of this kind and value whose operands, where it has them, give
 // these results when entered with the flag set.
-inline SharedSubtrees::Evaluated SharedSubtrees::node_evaluated(int32_t node_kind, uint64_t value_bits,
-                                                         Evaluated left, bool has_left,
-                                                         Evaluated right, bool has_right) {
+inline SharedSubtrees::Evaluated SharedSubtrees::node_evaluated(int32_t node_kind,
+                                                                uint64_t value_bits,
+                                                                Evaluated left, bool has_left,
+                                                                Evaluated right, bool has_right) {
   const auto kind = static_cast<TNodeKind>(node_kind);
   bool ok = true;
   // The operand it reaches second gives 0 at once when the first one cleared the flag.

@@ -223,10 +223,11 @@ class SharedSubtrees {
   // The hash index, in two tables probed quadratically. A slot holds 0 where it is empty, else
   // a few bits of the subtree's hash above its name plus 1, so that most slots of other
   // subtrees are passed over without reading their records. A subtree with operands is looked
-  // for near twice the name of its newest operand: the subtrees made and looked up together lie
-  // close together, in memory recently touched. Those homes do not depend on the size of the
-  // table, which grows at its end only and never moves a slot. The leaves, few, have a table of
-  // their own, with homes anywhere in it.
+  // for near three times the name of its newest operand: the subtrees made and looked up
+  // together lie close together, in memory recently touched. Three slots a subtree, as an old
+  // subtree gathers new parents pass by pass: the slots near it fill beyond the average there.
+  // Those homes do not depend on the size of the table, which grows at its end only and never
+  // moves a slot. The leaves, few, have a table of their own, with homes anywhere in it.
   static constexpr unsigned kNameBits = 27;
   static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
   static constexpr size_t kMostSubtrees = kNameMask - 1;
