@@ -25,9 +25,9 @@ bool has_closed_rule(int32_t kind) {
   return kind >= kSin && kind <= kArccotg && kind != kAbs;
 }
 
-// 8 kB of index from the start; growing moves the slots as they are, at the cost of clearing
-// them once more.
-constexpr unsigned kFirstSlotBits = 11;
+// 16 kB of index from the start, enough for the thousand subtrees of many a small formula's
+// Taylor polynomial; growing copies the slots as they are.
+constexpr unsigned kFirstSlotBits = 12;
 constexpr size_t kFirstLeafSlots = 64;
 constexpr size_t kSlotsPerSubtree = 3;  // in the index of subtrees with operands
 
