@@ -658,10 +658,25 @@ class SharedSubtrees::DerivativeValue {
 
 double SharedSubtrees::evaluate_derivative(SharedRef tree, bool& ok) {
   if (!ok) return 0;
-  const Evaluated result = walked(depth(tree), [&] {
-    DerivativeValue context(*this);
-    return context.result(context.derive(tree));
-  });
+  const Evaluated result = walked(depth(tree), [&] { return derivative_value(tree); });
+  ok = result.defined;
+  return result.value;
+}
+
+SharedSubtrees::Evaluated SharedSubtrees::derivative_value(SharedRef tree) {
+  DerivativeValue context(*this);
+  return context.result(context.derive(tree));
+}
+
+// The simplified tree is never deeper than the tree: its stack serves the derivative as well.
+SharedRef SharedSubtrees::derivative_of_simplified(SharedRef tree) {
+  return walked(depth(tree), [&] { return derive_from(simplified_operand(tree)); });
+}
+
+double SharedSubtrees::evaluate_derivative_of_simplified(SharedRef tree, bool& ok) {
+  if (!ok) return 0;
+  const Evaluated result =
+      walked(depth(tree), [&] { return derivative_value(simplified_operand(tree)); });
   ok = result.defined;
   return result.value;
 }
@@ -723,15 +738,17 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
   for (int i = 1; ok && i <= degree; ++i) {
-    const SharedRef derived = i == 1 ? derivative : store.simplified(derivative);
+    // From the second degree on, the derivative of the simplified previous one.
     bool defined = true;
     double c = 0;  // the derivative's value, as derived, before it is simplified
     if (i < degree) {
-      derivative = store.derivative(derived);
+      derivative = i == 1 ? store.derivative(derivative)
+                          : store.derivative_of_simplified(derivative);
       if (parse_error != 0) break;
       c = store.evaluate(derivative, defined);
     } else {  // the last derivative is needed only for its value
-      c = store.evaluate_derivative(derived, defined);
+      c = i == 1 ? store.evaluate_derivative(derivative, defined)
+                 : store.evaluate_derivative_of_simplified(derivative, defined);
       if (parse_error != 0) break;
     }
     ok = defined;

@@ -110,6 +110,9 @@ class SharedSubtrees {
   // What evaluate(derivative(tree), ok) gives, setting parse_error alike, without making the
   // derivative's subtrees.
   double evaluate_derivative(SharedRef tree, bool& ok);
+  // derivative(simplified(tree)) and evaluate_derivative(simplified(tree), ok), each in one walk.
+  SharedRef derivative_of_simplified(SharedRef tree);
+  double evaluate_derivative_of_simplified(SharedRef tree, bool& ok);
 
   // A plain tree for the shared one, in fresh nodes and cells apart from the shared leaves.
   TNodeRef expand(SharedRef tree) const;
@@ -219,6 +222,7 @@ class SharedSubtrees {
                                   bool has_left, Evaluated right, bool has_right);
   static double operand_result(Evaluated operand, bool exists, bool& ok);
   TNodeRef expand_from(SharedRef tree) const;
+  Evaluated derivative_value(SharedRef tree);
 
   // The hash index, in two tables probed quadratically. A slot holds 0 where it is empty, else
   // a few bits of the subtree's hash above its name plus 1, so that most slots of other
