@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -24,9 +25,11 @@ bool has_closed_rule(int32_t kind) {
   return kind >= kSin && kind <= kArccotg && kind != kAbs;
 }
 
-// 64 kB of index from the start: a degree-10 Taylor polynomial of a small formula makes up to
-// a few thousand subtrees, and clearing the slots costs less than moving them once.
-constexpr unsigned kFirstSlotBits = 14;
+// 16 kB of index from the start, enough for the thousand subtrees of many a small formula's
+// Taylor polynomial; growing copies the slots as they are.
+constexpr unsigned kFirstSlotBits = 12;
+constexpr size_t kFirstLeafSlots = 64;
+constexpr size_t kSlotsPerSubtree = 3;  // in the index of subtrees with operands
 
 // The tolerance of the moment, computed afresh at every zero test, as evaluate does.
 constexpr auto evaluation_tolerance = [] { return evaluation::current_zero_tolerance(); };
@@ -46,7 +49,22 @@ class SpareSegments {
   SpareSegments(const SpareSegments&) = delete;
   SpareSegments& operator=(const SpareSegments&) = delete;
   ~SpareSegments() {
-    for (const Spare& spare : spares_) ::operator delete(spare.segment);
+    for (const Spare& spare : spares_) release(spare.segment);
+  }
+
+  // Segments begin at a cache line, so that no record of a size dividing the line straddles two.
+  static void* allocate(size_t bytes) {
+    constexpr size_t kLine = 64;
+    auto* block = static_cast<char*>(::operator new(bytes + kLine));
+    // The first line boundary that leaves room for the block's address just before it.
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t aligned = (start + sizeof(void*) + kLine - 1) / kLine * kLine;
+    auto* segment = block + (aligned - start);
+    reinterpret_cast<void**>(segment)[-1] = block;
+    return segment;
+  }
+  static void release(void* segment) noexcept {
+    ::operator delete(reinterpret_cast<void**>(segment)[-1]);
   }
 
   void* take(size_t bytes) {
@@ -57,13 +75,13 @@ class SpareSegments {
       kept_bytes_ -= bytes;
       return segment;
     }
-    return ::operator new(bytes);
+    return allocate(bytes);
   }
 
   void give_back(void* segment, size_t bytes) noexcept {
     constexpr size_t kMostKept = size_t{8} << 20;
     if (kept_bytes_ + bytes > kMostKept || spares_.size() == spares_.capacity()) {
-      ::operator delete(segment);
+      release(segment);
       return;
     }
     spares_.push_back({segment, bytes});
@@ -126,61 +144,141 @@ class SharedSubtrees::Build {
   SharedSubtrees& store_;
 };
 
-SharedSubtrees::SharedSubtrees() { resize_index(kFirstSlotBits); }
+SharedSubtrees::SharedSubtrees()
+    : operand_slots_(size_t{1} << kFirstSlotBits, 0), leaf_slots_(kFirstLeafSlots, 0) {}
 
 SharedSubtrees::~SharedSubtrees() = default;
 
 double SharedSubtrees::value(SharedRef t) const {
-  return std::bit_cast<double>(records_[t].value_bits);
+  return std::bit_cast<double>(records_[t].value_bits());
 }
 
 // ---- the index ---------------------------------------------------------------------------------
-uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t value_bits, SharedRef left,
-                                 SharedRef right) {
-  uint64_t h = value_bits * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32 | left) * 0xC2B2AE3D27D4EB4Full;
-  h ^= static_cast<uint64_t>(right) * 0x165667B19E3779F9ull;
-  h ^= h >> 31;
-  h *= 0xD6E8FEB86659FD93ull;
+uint64_t SharedSubtrees::hash_of(int32_t kind, uint64_t identity) {
+  uint64_t h = (identity ^ static_cast<uint32_t>(kind)) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  h *= 0xC2B2AE3D27D4EB4Full;
   return h ^ (h >> 32);
 }
 
-size_t SharedSubtrees::home_slot(SharedRef left, SharedRef right, uint64_t hash) const {
-  if (left == kNoSubtree) return static_cast<size_t>(hash >> slot_shift_);  // leaves anywhere
-  const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
-  constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
-  return (2 * size_t{newest} + static_cast<size_t>(hash >> (64 - kSpreadBits))) &
-         (slots_.size() - 1);
+SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
+  if (Record::has_operands(kind) && left != kNoSubtree) {
+    return intern_with_operands(kind, left, right);
+  }
+  // A leaf, or (never made by the rules) an operator or function without operands.
+  return intern_leaf(kind, Record::identity_of(kind, std::bit_cast<uint64_t>(value), left, right));
 }
 
-SharedRef SharedSubtrees::intern(int32_t kind, double value, SharedRef left, SharedRef right) {
-  const uint64_t value_bits = std::bit_cast<uint64_t>(value);
-  const uint64_t hash = hash_of(kind, value_bits, left, right);
+bool SharedSubtrees::matches(uint32_t entry, uint32_t tag, int32_t kind,
+                             uint64_t identity) const {
+  if ((entry & ~kNameMask) != tag) return false;
+  const Record& record = records_[(entry & kNameMask) - 1];
+  return record.identity == identity && record.kind == kind;
+}
+
+SharedRef SharedSubtrees::intern_with_operands(int32_t kind, SharedRef left, SharedRef right) {
+  const uint64_t identity = Record::identity_of(kind, 0, left, right);
+  const uint64_t hash = hash_of(kind, identity);
   const uint32_t tag = tag_of(hash);
-  const size_t mask = slots_.size() - 1;
-  size_t step = 0;
-  for (size_t slot = home_slot(left, right, hash);; slot = (slot + ++step) & mask) {
-    const uint32_t entry = slots_[slot];
-    if (entry == 0) {
-      const SharedRef made = append(kind, value_bits, left, right);
-      slots_[slot] = tag | (made + 1);
-      // At most half of the slots in use: the homes of the subtrees with operands then lie
-      // within the table, about one subtree to two slots.
-      if (2 * size_ > slots_.size()) {
-        // A small index grows fourfold, saving half of its rehashing.
-        const unsigned growth = size_ < (size_t{1} << 16) ? 2 : 1;
-        resize_index(std::countr_zero(slots_.size()) + growth);
-      }
-      return made;
-    }
-    if ((entry & ~kNameMask) != tag) continue;
-    const SharedRef found = (entry & kNameMask) - 1;
-    const Record& record = records_[found];
-    if (record.value_bits == value_bits && record.left == left && record.right == right &&
-        record.kind == kind) {
-      return found;
+  const SharedRef newest = right == kNoSubtree ? left : std::max(left, right);
+  constexpr unsigned kSpreadBits = 6;  // subtrees with the same newest operand share a window
+  const auto spread = static_cast<size_t>(hash >> (64 - kSpreadBits));
+  size_t slot = kSlotsPerSubtree * size_t{newest} + spread;
+  for (size_t step = 1;; slot += step++) {
+    if (slot >= operand_slots_.size()) grow_operand_slots(slot + 1);
+    const uint32_t entry = operand_slots_[slot];
+    if (entry == 0) break;
+    if (matches(entry, tag, kind, identity)) return (entry & kNameMask) - 1;
+  }
+  const SharedRef made = append(kind, 0, left, right);
+  operand_slots_[slot] = tag | (made + 1);
+  // Room for the homes of every subtree that can have this one as its newest operand.
+  const size_t reach = kSlotsPerSubtree * size_ + (size_t{1} << kSpreadBits);
+  if (reach > operand_slots_.size()) grow_operand_slots(reach);
+  return made;
+}
+
+SharedRef SharedSubtrees::intern_leaf(int32_t kind, uint64_t identity) {
+  const uint64_t hash = hash_of(kind, identity);
+  const uint32_t tag = tag_of(hash);
+  const size_t mask = leaf_slots_.size() - 1;
+  size_t slot = static_cast<size_t>(hash >> 32) & mask;
+  for (size_t step = 1;; slot = (slot + step++) & mask) {
+    const uint32_t entry = leaf_slots_[slot];
+    if (entry == 0) break;
+    if (matches(entry, tag, kind, identity)) {
+      return (entry & kNameMask) - 1;
     }
   }
+  const SharedRef made = append(kind, identity, kNoSubtree, kNoSubtree);
+  leaf_slots_[slot] = tag | (made + 1);
+  // At most half of the slots in use.
+  if (2 * ++leaves_ > leaf_slots_.size()) resize_leaf_slots(2 * leaf_slots_.size());
+  return made;
+}
+
+// The slots keep their places: the table only gets longer.
+void SharedSubtrees::grow_operand_slots(size_t at_least) {
+  if (at_least <= operand_slots_.size()) return;
+  operand_slots_.resize(std::max(at_least, 2 * operand_slots_.size()), 0);
+}
+
+void SharedSubtrees::resize_leaf_slots(size_t slots) {
+  std::vector<uint32_t> old(slots, 0);
+  old.swap(leaf_slots_);
+  const size_t mask = slots - 1;
+  for (const uint32_t entry : old) {
+    if (entry == 0) continue;
+    const Record& record = records_[(entry & kNameMask) - 1];
+    const uint64_t hash = hash_of(record.kind, record.identity);
+    size_t slot = static_cast<size_t>(hash >> 32) & mask;
+    for (size_t step = 1; leaf_slots_[slot] != 0; ++step) slot = (slot + step) & mask;
+    leaf_slots_[slot] = entry;
+  }
+}
+
+// What the evaluator gets from an operand, entered with the flag as it stands.
+inline double SharedSubtrees::operand_result(Evaluated operand, bool exists, bool& ok) {
+  if (!ok) return 0.0;
+  if (!exists) return evaluation::undefined(ok);
+  ok = operand.defined;
+  return operand.value;
+}
+
+// What evaluate gives for a node of this kind and value whose operands, where it has them, give
+// these results when entered with the flag set.
+inline SharedSubtrees::Evaluated SharedSubtrees::node_evaluated(int32_t node_kind,
+                                                                uint64_t value_bits,
+                                                                Evaluated left, bool has_left,
+                                                                Evaluated right, bool has_right) {
+  const auto kind = static_cast<TNodeKind>(node_kind);
+  bool ok = true;
+  // The operand it reaches second gives 0 at once when the first one cleared the flag.
+  if (evaluation::is_evaluated_operator(kind)) {
+    double l = 0;
+    double r = 0;
+    if (evaluation::right_operand_first(kind)) {
+      r = operand_result(right, has_right, ok);
+      l = operand_result(left, has_left, ok);
+    } else {
+      l = operand_result(left, has_left, ok);
+      r = operand_result(right, has_right, ok);
+    }
+    const double value = evaluation::node_rule(kind, l, r, evaluation_tolerance, ok);
+    return {value, ok};
+  }
+  if (evaluation::is_evaluated_function(kind)) {
+    const double u = operand_result(left, has_left, ok);
+    const double value = evaluation::node_rule(kind, u, 0.0, evaluation_tolerance, ok);
+    return {value, ok};
+  }
+  if (kind == kNumber || is_shared_leaf_kind(kind)) {
+    const double value = evaluation::leaf_value(std::bit_cast<double>(value_bits), ok);
+    return {value, ok};
+  }
+  if (kind == kConstE) return {evaluation::kE, true};
+  if (kind == kConstPi) return {evaluation::kPi, true};
+  return {0.0, false};
 }
 
 SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef left,
@@ -191,13 +289,22 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
     if (is_variable_kind(kind)) facts |= Record::kHoldsVariable;
   }
   uint32_t depth = 1;
-  for (const SharedRef operand : {left, right}) {
-    if (operand == kNoSubtree) continue;
-    const uint32_t below = records_[operand].facts;
-    facts |= below & Record::kInherited;
-    depth = std::max(depth, std::min((below & Record::kDepthMask) + 1, Record::kDepthMask));
-  }
+  // Its value at x right away, from its operands' records, read here for their facts anyway.
+  Evaluated left_result{};
+  Evaluated right_result{};
+  const auto take_operand = [&](SharedRef operand, Evaluated& result) {
+    const Record& below = records_[operand];
+    facts |= below.facts & Record::kInherited;
+    depth = std::max(depth, std::min(below.depth() + 1, Record::kDepthMask));
+    result = {below.value_at_x, below.evaluation() == kDefined};
+  };
+  const bool has_left = left != kNoSubtree;
+  const bool has_right = right != kNoSubtree;
+  if (has_left) take_operand(left, left_result);
+  if (has_right) take_operand(right, right_result);
   facts |= depth;
+  const Evaluated evaluated =
+      node_evaluated(kind, value_bits, left_result, has_left, right_result, has_right);
 
   if (size_ == kMostSubtrees) throw std::bad_alloc();
   const auto ref = static_cast<SharedRef>(size_++);
@@ -206,32 +313,15 @@ SharedRef SharedSubtrees::append(int32_t kind, uint64_t value_bits, SharedRef le
     capacity_ = records_.capacity();
   }
   Record& record = records_[ref];
-  record.value_bits = value_bits;
-  record.left = left;
-  record.right = right;
+  record.identity = Record::identity_of(kind, value_bits, left, right);
   record.kind = kind;
   record.facts = facts;
   record.derivative = kNoSubtree;
   record.simplified = kNoSubtree;
-  // Its value at x right away, while its operands' records are in the caches: they have theirs.
-  const Evaluated evaluated = evaluated_first(record);
   record.set_evaluation(evaluated.defined ? kDefined : kUndefined);
   record.value_at_x = evaluated.value;
   deepest_ = std::max<int64_t>(deepest_, depth);
   return ref;
-}
-
-void SharedSubtrees::resize_index(unsigned slot_bits) {
-  slots_.assign(size_t{1} << slot_bits, 0);
-  slot_shift_ = 64 - slot_bits;
-  const size_t mask = slots_.size() - 1;
-  for (SharedRef ref = 0; ref < size_; ++ref) {
-    const Record& record = records_[ref];
-    const uint64_t hash = hash_of(record.kind, record.value_bits, record.left, record.right);
-    size_t slot = home_slot(record.left, record.right, hash);
-    for (size_t step = 1; slots_[slot] != 0; ++step) slot = (slot + step) & mask;
-    slots_[slot] = tag_of(hash) | (ref + 1);
-  }
 }
 
 // ---- plain trees in and out ------------------------------------------------------------------
@@ -267,8 +357,8 @@ TNodeRef SharedSubtrees::expand_from(SharedRef tree) const {
     }
   }
   TNodeRef cell = new_node(record.kind, value(tree));
-  if (record.left != kNoSubtree) cell->node->left = expand_from(record.left);
-  if (record.right != kNoSubtree) cell->node->right = expand_from(record.right);
+  if (record.left() != kNoSubtree) cell->node->left = expand_from(record.left());
+  if (record.right() != kNoSubtree) cell->node->right = expand_from(record.right());
   return cell;
 }
 
@@ -466,7 +556,7 @@ SharedRef SharedSubtrees::apply_identities(SharedRef tree) {
 }
 
 SharedRef SharedSubtrees::with_operands(SharedRef tree, SharedRef left, SharedRef right) {
-  if (left == records_[tree].left && right == records_[tree].right) return tree;
+  if (left == records_[tree].left() && right == records_[tree].right()) return tree;
   return intern(kind(tree), value(tree), left, right);
 }
 
@@ -486,39 +576,107 @@ SharedSubtrees::Evaluated SharedSubtrees::evaluated(SharedRef tree) const {
   return {record.value_at_x, record.evaluation() == kDefined};
 }
 
-// The evaluator's rule for the node, from the results of its operands in the evaluator's order:
-// the operand it reaches second gives 0 at once when the first one cleared the flag.
-SharedSubtrees::Evaluated SharedSubtrees::evaluated_first(const Record& record) const {
-  const auto kind = static_cast<TNodeKind>(record.kind);
-  bool ok = true;
-  if (kind == kNumber || is_shared_leaf_kind(kind)) {
-    const double value = evaluation::leaf_value(std::bit_cast<double>(record.value_bits), ok);
-    return {value, ok};
+// ---- value of a derivative ---------------------------------------------------------------------
+// The rule tables' context for a derivative whose value alone is wanted: the nodes the rules
+// make are only evaluated, by the rule of their kind from their operands' results, and no
+// subtree is made for them. The rules read only the tree they derive and its operands, which
+// are subtrees; the one node they make and then derive, the ln of the power rule, is made as a
+// subtree too. Each subtree's derivative is remembered in its record while the context lives;
+// the record is left as it was afterwards.
+class SharedSubtrees::DerivativeValue {
+ public:
+  // A subtree's name, or, with kEvaluated set, the place of a node's result among results_.
+  // As small as a name, so that the frames of the deep recursion stay as small as the
+  // derivative's that makes subtrees.
+  using Ref = uint32_t;
+
+  explicit DerivativeValue(SharedSubtrees& store) : store_(store) {}
+  DerivativeValue(const DerivativeValue&) = delete;
+  DerivativeValue& operator=(const DerivativeValue&) = delete;
+  ~DerivativeValue() {
+    for (size_t i = 0; i < remembered_; ++i) {
+      store_.records_[remembered_in_[static_cast<SharedRef>(i)]].derivative = kNoSubtree;
+    }
   }
-  if (kind == kConstE) return {evaluation::kE, true};
-  if (kind == kConstPi) return {evaluation::kPi, true};
-  const bool is_operator = evaluation::is_evaluated_operator(kind);
-  if (!is_operator && !evaluation::is_evaluated_function(kind)) return {0.0, false};
-  double l = 0;
-  double r = 0;
-  if (!is_operator) {
-    l = operand_result(record.left, ok);
-  } else if (evaluation::right_operand_first(kind)) {
-    r = operand_result(record.right, ok);
-    l = operand_result(record.left, ok);
-  } else {
-    l = operand_result(record.left, ok);
-    r = operand_result(record.right, ok);
+
+  Evaluated result(Ref r) const {
+    return (r & kEvaluated) != 0 ? results_[r & ~kEvaluated] : store_.evaluated(r);
   }
-  const double value = evaluation::node_rule(kind, l, r, evaluation_tolerance, ok);
-  return {value, ok};
+
+  int32_t kind(Ref t) const { return store_.kind(t); }
+  double value(Ref t) const { return store_.value(t); }
+  Ref left(Ref t) const { return store_.left(t); }
+  Ref right(Ref t) const { return store_.right(t); }
+  bool has_x(Ref t) const { return store_.holds_x(t); }
+
+  Ref number(double c) {
+    return evaluated(kNumber, std::bit_cast<uint64_t>(c), Evaluated{}, false, Evaluated{}, false);
+  }
+  Ref op(int32_t kind, Ref a, Ref b) {
+    return evaluated(kind, 0, result(a), true, result(b), true);
+  }
+  Ref func(int32_t kind, Ref a) {
+    if (kind == kLn && (a & kEvaluated) == 0) return store_.intern(kind, 0, a, kNoSubtree);
+    return evaluated(kind, 0, result(a), true, Evaluated{}, false);
+  }
+  Ref copy(Ref t) { return t; }
+  Ref derive(Ref t) {
+    const SharedRef known = store_.records_[t].derivative;
+    if (known != kNoSubtree) return known;  // this context's, or made by an earlier pass
+    const Ref derivative = derivative_rule(*this, t);
+    remembered_in_.grow_to(remembered_ + 1);
+    remembered_in_[static_cast<SharedRef>(remembered_++)] = t;
+    store_.records_[t].derivative = derivative;
+    return derivative;
+  }
+  Ref no_rule() {
+    parse_error = 5;
+    return number(0);
+  }
+
+ private:
+  static constexpr uint32_t kEvaluated = uint32_t{1} << 31;  // above every name
+  static constexpr size_t kMostResults = kEvaluated - 1;     // below kNoSubtree
+
+  // Out of line: inlined into the rules, the evaluation would widen their frames.
+  [[gnu::noinline]] Ref evaluated(int32_t kind, uint64_t value_bits, Evaluated left,
+                                  bool has_left, Evaluated right, bool has_right) {
+    if (results_made_ == kMostResults) throw std::bad_alloc();
+    const auto place = static_cast<SharedRef>(results_made_++);
+    results_.grow_to(results_made_);
+    results_[place] = node_evaluated(kind, value_bits, left, has_left, right, has_right);
+    return kEvaluated | place;
+  }
+
+  SharedSubtrees& store_;
+  size_t results_made_ = 0;
+  BlockColumn<Evaluated> results_;
+  // The subtrees whose records remember a derivative, in the order they were derived.
+  size_t remembered_ = 0;
+  BlockColumn<SharedRef> remembered_in_;
+};
+
+double SharedSubtrees::evaluate_derivative(SharedRef tree, bool& ok) {
+  if (!ok) return 0;
+  const Evaluated result = walked(depth(tree), [&] { return derivative_value(tree); });
+  ok = result.defined;
+  return result.value;
 }
 
-// What the evaluator gets from an operand, entered with the flag as it stands.
-double SharedSubtrees::operand_result(SharedRef operand, bool& ok) const {
-  if (!ok) return 0.0;
-  if (operand == kNoSubtree) return evaluation::undefined(ok);
-  const Evaluated result = evaluated(operand);
+SharedSubtrees::Evaluated SharedSubtrees::derivative_value(SharedRef tree) {
+  DerivativeValue context(*this);
+  return context.result(context.derive(tree));
+}
+
+// The simplified tree is never deeper than the tree: its stack serves the derivative as well.
+SharedRef SharedSubtrees::derivative_of_simplified(SharedRef tree) {
+  return walked(depth(tree), [&] { return derive_from(simplified_operand(tree)); });
+}
+
+double SharedSubtrees::evaluate_derivative_of_simplified(SharedRef tree, bool& ok) {
+  if (!ok) return 0;
+  const Evaluated result =
+      walked(depth(tree), [&] { return derivative_value(simplified_operand(tree)); });
   ok = result.defined;
   return result.value;
 }
@@ -580,10 +738,21 @@ TNodeRef taylor_polynomial_shared(TNodeRef tree, uint8_t degree, bool& ok, Taylo
   // The factorial is exact in extended precision far beyond the 12! that a 32-bit one holds.
   long double factorial = 1;
   for (int i = 1; ok && i <= degree; ++i) {
-    derivative = store.derivative(i == 1 ? derivative : store.simplified(derivative));
-    if (parse_error != 0) break;
+    // From the second degree on, the derivative of the simplified previous one.
+    bool defined = true;
+    double c = 0;  // the derivative's value, as derived, before it is simplified
+    if (i < degree) {
+      derivative = i == 1 ? store.derivative(derivative)
+                          : store.derivative_of_simplified(derivative);
+      if (parse_error != 0) break;
+      c = store.evaluate(derivative, defined);
+    } else {  // the last derivative is needed only for its value
+      c = i == 1 ? store.evaluate_derivative(derivative, defined)
+                 : store.evaluate_derivative_of_simplified(derivative, defined);
+      if (parse_error != 0) break;
+    }
+    ok = defined;
     factorial *= i;
-    const double c = store.evaluate(derivative, ok);  // as derived, before it is simplified
     if (!ok) {
       derive_while_a_rule_may_lack(store, derivative, degree - i);
     } else if (c != 0) {

@@ -107,6 +107,12 @@ class SharedSubtrees {
   // What `evaluate` gives for the tree at the current x, with the same flag: 0 at once when
   // ok is already false, and the same value on undefined paths.
   double evaluate(SharedRef tree, bool& ok);
+  // What evaluate(derivative(tree), ok) gives, setting parse_error alike, without making the
+  // derivative's subtrees.
+  double evaluate_derivative(SharedRef tree, bool& ok);
+  // derivative(simplified(tree)) and evaluate_derivative(simplified(tree), ok), each in one walk.
+  SharedRef derivative_of_simplified(SharedRef tree);
+  double evaluate_derivative_of_simplified(SharedRef tree, bool& ok);
 
   // A plain tree for the shared one, in fresh nodes and cells apart from the shared leaves.
   TNodeRef expand(SharedRef tree) const;
@@ -126,30 +132,33 @@ class SharedSubtrees {
   // Reading a subtree, as the rule tables do.
   int32_t kind(SharedRef t) const { return records_[t].kind; }
   double value(SharedRef t) const;
-  SharedRef left(SharedRef t) const { return records_[t].left; }
-  SharedRef right(SharedRef t) const { return records_[t].right; }
+  SharedRef left(SharedRef t) const { return records_[t].left(); }
+  SharedRef right(SharedRef t) const { return records_[t].right(); }
   bool holds_x(SharedRef t) const { return records_[t].holds_x(); }
   bool holds_variable(SharedRef t) const { return records_[t].holds_variable(); }
 
-  // The one subtree with this root and these operands (kNoSubtree for none).
+  // The one subtree with this root and these operands (kNoSubtree for none); the value of a
+  // node with operands is taken as 0.
   SharedRef intern(int32_t kind, double value, SharedRef left, SharedRef right);
   SharedRef number(double value) { return intern(kNumber, value, kNoSubtree, kNoSubtree); }
 
  private:
   enum Evaluation : uint8_t { kDefined = 1, kUndefined = 2 };
 
-  // 40 bytes: what identifies a subtree, what is known of it from its operands, and what the
-  // walkers made of it, each once. One record holds it all, so that a walk reaching a subtree
-  // touches one place in memory.
+  // 32 bytes, two to a cache line: what identifies a subtree, what is known of it from its
+  // operands, and what the walkers made of it, each once. One record holds it all, so that a
+  // walk reaching a subtree touches one place in memory. A node with operands (an operator or
+  // a function) keeps them where a leaf keeps its value: no rule reads the value of such a
+  // node, and the store takes it as 0.
   struct Record {
-    uint64_t value_bits;
-    SharedRef left;
-    SharedRef right;
+    // A leaf's value, or the names of the operands of a node with operands (right: kNoSubtree
+    // for a function), left in the low half.
+    uint64_t identity;
+    double value_at_x;      // what evaluate gives
     int32_t kind;
     // Bits 0-26 the levels down to the deepest leaf (saturating), then the flags below, and in
     // the top two bits what evaluate gives for the subtree entered with the flag set.
     uint32_t facts;
-    double value_at_x;      // what evaluate gives
     SharedRef derivative;   // kNoSubtree: not yet
     SharedRef simplified;   // folded, then the identities applied; kNoSubtree: not yet
 
@@ -161,6 +170,22 @@ class SharedSubtrees {
     // Set by the operands for the node above them.
     static constexpr uint32_t kInherited = kHoldsX | kHoldsVariable | kMayLackARule;
 
+    static bool has_operands(int32_t kind) {
+      return is_binary_kind(kind) || is_function_kind(kind);
+    }
+    static uint64_t identity_of(int32_t kind, uint64_t value_bits, SharedRef left,
+                                SharedRef right) {
+      if (!has_operands(kind)) return value_bits;
+      return uint64_t{left} | uint64_t{right} << 32;
+    }
+    SharedRef left() const {
+      return has_operands(kind) ? static_cast<SharedRef>(identity) : kNoSubtree;
+    }
+    SharedRef right() const {
+      return has_operands(kind) ? static_cast<SharedRef>(identity >> 32) : kNoSubtree;
+    }
+    uint64_t value_bits() const { return has_operands(kind) ? 0 : identity; }
+
     uint32_t depth() const { return facts & kDepthMask; }
     bool holds_x() const { return (facts & kHoldsX) != 0; }
     bool holds_variable() const { return (facts & kHoldsVariable) != 0; }
@@ -170,10 +195,11 @@ class SharedSubtrees {
       facts = (facts & ~(uint32_t{3} << kEvaluationShift)) | uint32_t{e} << kEvaluationShift;
     }
   };
-  static_assert(sizeof(Record) == 40);
+  static_assert(sizeof(Record) == 32);
 
   class Build;        // the rule tables' context
   class FoldedView;   // subtrees as the folding leaves them, for the identity rules
+  class DerivativeValue;  // the rule tables' context for the value of a derivative
   enum class Folding : uint8_t;
   struct FoldedRef;
 
@@ -192,25 +218,33 @@ class SharedSubtrees {
     bool defined;
   };
   Evaluated evaluated(SharedRef tree) const;
-  Evaluated evaluated_first(const Record& record) const;
-  double operand_result(SharedRef operand, bool& ok) const;
+  static Evaluated node_evaluated(int32_t kind, uint64_t value_bits, Evaluated left,
+                                  bool has_left, Evaluated right, bool has_right);
+  static double operand_result(Evaluated operand, bool exists, bool& ok);
   TNodeRef expand_from(SharedRef tree) const;
+  Evaluated derivative_value(SharedRef tree);
 
-  // The hash index, in linear probing. A slot holds 0 where it is empty, else a few bits of
-  // the subtree's hash above its name plus 1, so that most slots of other subtrees are passed
-  // over without reading their records. A subtree with operands is looked for near twice the
-  // name of its newest operand: the subtrees made and looked up together lie close together,
-  // in memory recently touched.
+  // The hash index, in two tables probed quadratically. A slot holds 0 where it is empty, else
+  // a few bits of the subtree's hash above its name plus 1, so that most slots of other
+  // subtrees are passed over without reading their records. A subtree with operands is looked
+  // for near three times the name of its newest operand: the subtrees made and looked up
+  // together lie close together, in memory recently touched. Three slots a subtree, as an old
+  // subtree gathers new parents pass by pass: the slots near it fill beyond the average there.
+  // Those homes do not depend on the size of the table, which grows at its end only and never
+  // moves a slot. The leaves, few, have a table of their own, with homes anywhere in it.
   static constexpr unsigned kNameBits = 27;
   static constexpr uint32_t kNameMask = (uint32_t{1} << kNameBits) - 1;
   static constexpr size_t kMostSubtrees = kNameMask - 1;
-  static uint64_t hash_of(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
-  size_t home_slot(SharedRef left, SharedRef right, uint64_t hash) const;
+  static uint64_t hash_of(int32_t kind, uint64_t identity);
   static uint32_t tag_of(uint64_t hash) {
     return static_cast<uint32_t>(hash) & ~kNameMask;
   }
+  bool matches(uint32_t entry, uint32_t tag, int32_t kind, uint64_t identity) const;
+  SharedRef intern_leaf(int32_t kind, uint64_t identity);
+  SharedRef intern_with_operands(int32_t kind, SharedRef left, SharedRef right);
+  void grow_operand_slots(size_t at_least);
+  void resize_leaf_slots(size_t slots);
   SharedRef append(int32_t kind, uint64_t value_bits, SharedRef left, SharedRef right);
-  void resize_index(unsigned slot_bits);
 
   size_t size_ = 0;
   size_t capacity_ = 0;  // of the records
@@ -223,8 +257,9 @@ class SharedSubtrees {
   // The cells of x and of the parameters, for expand.
   std::vector<std::pair<SharedRef, TNodeRef>> shared_leaf_cells_;
 
-  std::vector<uint32_t> slots_;
-  unsigned slot_shift_ = 0;       // 64 minus the number of bits of a slot's position
+  std::vector<uint32_t> operand_slots_;
+  std::vector<uint32_t> leaf_slots_;  // a power of two of them
+  size_t leaves_ = 0;
 };
 
 struct TaylorStats {

@@ -149,6 +149,79 @@ TEST_F(SharedSubtreesEvalTest, RepeatedDerivativesGiveWhatTheEvaluatorGives) {
   }
 }
 
+// The last Taylor pass wants only the value of a derivative: worked out without making the
+// derivative's subtrees, it is what the derivative made in the store gives, with the same
+// parse_error, and the store goes on as if it had not been asked.
+class DerivativeValueTest : public SharedSubtreesEvalTest {
+ protected:
+  // Derives the tree again and again, each time first for the value alone, then made.
+  void expect_values_of_derivatives(TNodeRef tree, int orders, const std::string& what) {
+    SharedSubtrees store;
+    SharedRef derivative = store.import(tree);
+    for (int order = 1; order <= orders; ++order) {
+      const SharedRef simplified = store.simplified(derivative);
+      const std::string label = what + " derived " + std::to_string(order) + " times";
+      parse_error = 0;
+      bool ok = true;
+      const double value = store.evaluate_derivative(simplified, ok);
+      const int32_t value_error = parse_error;
+      parse_error = 0;
+      derivative = store.derivative(simplified);
+      EXPECT_EQ(value_error, parse_error) << label;
+      bool expected_ok = true;
+      const double expected = store.evaluate(derivative, expected_ok);
+      expect_equal(value, ok, expected, expected_ok, label);
+      Tree plain(store.expand(derivative));
+      bool plain_ok = true;
+      const double plain_value = evaluate(plain.get()->node, plain_ok);
+      expect_equal(value, ok, plain_value, plain_ok, label + " (plain)");
+      if (parse_error != 0) break;
+    }
+    parse_error = 0;
+  }
+};
+
+TEST_F(DerivativeValueTest, IsWhatTheDerivativeMadeGives) {
+  const char* const formulas[] = {
+      "tg(x)",       "sin(x)/x",    "x^x",          "ln(1+x^2)",     "arctg(x)",
+      "1/(1+x^2)",   "(x^2+1)/(x-3)", "e^(sin(x))", "sin(cos(x))",   "x*ln(x)",
+      "a*x^b",       "abs(x-1)*a",  "(x-1)^(x+1)",  "2^x-x^2",       "e^x*x^(0-1)",
+      "arcsin(x/2)", "arccos(x)",   "cotg(x)+arccotg(x)", "abs(x)",  "2 log (x+3)",
+      "x^(sin(x))/cos(x)",          "a^x",          "x-(0-x)*5",     "7",
+  };
+  const double points[] = {0.0, 0.5, 1.0, -1.0, 3.0, 1e-300, 1e-50, kInf};
+  for (const char* text : formulas) {
+    Tree tree(parsed(text));
+    for (const ToleranceState& state : {kToleranceStates[0], kToleranceStates[2]}) {
+      for (double x : points) {
+        set_state(state, x);
+        expect_values_of_derivatives(tree.get(), 6, text);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST_F(DerivativeValueTest, RandomTreesOverEveryKind) {
+  TNodeRef infinite_leaf = new TNodeCell{new Tprvek{kVariableY, kInf}};
+  RandomTrees random(20261226,
+                     {x_node, x_node, parameter_slot('a' - kParameterCharOffset), infinite_leaf},
+                     false);
+  for (int i = 0; i < 600 && !HasFailure(); ++i) {
+    random.forget();
+    TNodeRef made = random.tree(1 + i % 5);
+    Tree tree(made);
+    for (const ToleranceState& state : kToleranceStates) {
+      for (double x : {0.0, 0.5, -2.0}) {
+        set_state(state, x);
+        expect_values_of_derivatives(made, 3, tree_shape(made));
+      }
+    }
+  }
+  delete infinite_leaf->node;
+  delete infinite_leaf;
+}
+
 TEST_F(SharedSubtreesEvalTest, EnteredWithTheFlagClearedGivesZeroAndLeavesItCleared) {
   Tree tree(parsed("x+2"));
   SharedSubtrees store;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "literal_taylor.h"
 #include "symbolic_dag.h"
@@ -335,6 +337,50 @@ TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithm) {
   }
 }
 
+// The store keeps no value for a node with operands: no rule reads one. A tree whose operators
+// and functions carry values of their own gives what the literal algorithm gives for it.
+TEST_F(TaylorPolynomial, ValuesOfOperatorsAndFunctionsEnterNoResult) {
+  struct Case {
+    const char* formula;
+    double x0;
+  };
+  const Case cases[] = {{"sin(x)/x", 1}, {"x^x-2*x", 1.5}, {"abs(x)*ln(x+3)", 0.5}, {"1/(x-1)", 1}};
+  const double own_values[] = {7.5, -1, std::numeric_limits<double>::quiet_NaN()};
+  for (const Case& c : cases) {
+    for (const double own : own_values) {
+      Tree function(parsed(c.formula));
+      std::vector<TNodeRef> pending{function.get()};
+      while (!pending.empty()) {
+        TNodeRef cell = pending.back();
+        pending.pop_back();
+        Tprvek* node = cell->node;
+        if (is_leaf_kind(node->kind)) continue;
+        node->value = own;
+        pending.push_back(node->left);
+        if (is_binary_kind(node->kind)) pending.push_back(node->right);
+      }
+      for (int degree = 0; degree <= 5; ++degree) {
+        set_x(c.x0);
+        parse_error = 0;
+        bool ok_literal = true;
+        Tree literal(literal_taylor_polynomial(function.get(), static_cast<uint8_t>(degree),
+                                               ok_literal));
+        const int32_t error_literal = parse_error;
+        parse_error = 0;
+        bool ok = true;
+        Tree shared(symbolic::taylor_polynomial_shared(function.get(),
+                                                       static_cast<uint8_t>(degree), ok));
+        EXPECT_EQ(ok, ok_literal) << c.formula << " degree " << degree;
+        EXPECT_EQ(parse_error, error_literal) << c.formula << " degree " << degree;
+        EXPECT_TRUE(identical_trees(shared.get(), literal.get()))
+            << c.formula << " degree " << degree << "\n  shared  " << shared.shape()
+            << "\n  literal " << literal.shape();
+      }
+    }
+  }
+  parse_error = 0;
+}
+
 // Formulas that go undefined at some degree, or meet a derivative without a rule, and whose
 // literal derivatives stay small enough to build to degree 10: once a degree is undefined, the
 // remaining passes are left out where they cannot change the outcome, and still built where a
@@ -364,7 +410,8 @@ TEST_F(TaylorPolynomial, SameAsTheLiteralTreeAlgorithmUpToDegreeTen) {
 }
 
 // Once a degree is undefined and no kind without a rule lies ahead, no further derivative is
-// built.
+// built. The last degree's derivative is only evaluated, so the undefined degree's is made as
+// subtrees only when a degree follows it.
 TEST_F(TaylorPolynomial, StopsDerivingOnceTheOutcomeIsFixed) {
   struct Case {
     const char* formula;
@@ -388,7 +435,7 @@ TEST_F(TaylorPolynomial, StopsDerivingOnceTheOutcomeIsFixed) {
       EXPECT_FALSE(ok) << c.formula;
       return stats.distinct_subtrees;
     };
-    EXPECT_EQ(subtrees_made(10), subtrees_made(c.undefined_degree)) << c.formula;
+    EXPECT_EQ(subtrees_made(10), subtrees_made(c.undefined_degree + 1)) << c.formula;
   }
 }
 
