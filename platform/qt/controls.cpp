@@ -158,8 +158,13 @@ void TMessageBox::scroll_to_end_of(const QTextBlock& block) {
   verticalScrollBar()->setValue(down);
   const QRectF visible = layout_->cursor_rect_at_end(block).adjusted(-5, 0, 5, 0);
   for (int twice = 0; twice < 2; ++twice) {
-    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
-                              Q_ARG(QRectF, visible));
+    if (!QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
+                                   Q_ARG(QRectF, visible))) {
+      // A Qt without that slot: the slow road, with the line laid out whole.
+      layout_->lay_out_whole(block);
+      ensureCursorVisible();
+      return;
+    }
   }
 }
 
