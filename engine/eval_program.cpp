@@ -102,9 +102,22 @@ class InstructionTable {
 // distinct subtree its slot.
 class TEvalProgramCompiler {
  public:
-  explicit TEvalProgramCompiler(TEvalProgram& program) : program_(program), table_(program.code_) {}
+  explicit TEvalProgramCompiler(TEvalProgram& program) : program_(program), table_(code_) {}
 
+  // Compiles the tree and gives the program its instructions and leaves; returns the root's slot.
   uint32_t compile(const Tprvek* root) {
+    const uint32_t root_slot = compile_tree(root);
+    split_code();
+    program_.live_leaves_ = x_leaves_;
+    program_.x_leaf_count_ = x_leaves_.size();
+    program_.live_leaves_.insert(program_.live_leaves_.end(), other_leaves_.begin(),
+                                 other_leaves_.end());
+    program_.parameter_bits_.assign(other_leaves_.size(), 0);
+    return root_slot;
+  }
+
+ private:
+  uint32_t compile_tree(const Tprvek* root) {
     pending_.push_back({root, Stage::enter});
     while (!pending_.empty()) {
       const Pending step = pending_.back();
@@ -118,7 +131,23 @@ class TEvalProgramCompiler {
     return results_.back();
   }
 
- private:
+  // Puts the instructions that read x, directly or through their operands, apart from the
+  // others, each part in the evaluator's order, which keeps every operand before its use.
+  void split_code() {
+    for (const Instruction& in : code_) {
+      TEvalProgram& p = program_;
+      (reads_x_[in.result] ? p.sample_code_ : p.parameter_code_).push_back(in);
+      if (needs_tolerance(in.op)) {
+        (reads_x_[in.result] ? p.sample_code_uses_tolerance_ : p.parameter_code_uses_tolerance_) =
+            true;
+      }
+    }
+    set_operands(program_.parameter_code_);
+    set_operands(program_.sample_code_);
+    program_.parameter_code_.shrink_to_fit();
+    program_.sample_code_.shrink_to_fit();
+  }
+
   enum class Stage : uint8_t { enter, second_operand, combine };
   struct Pending {
     const Tprvek* node;
@@ -194,10 +223,11 @@ class TEvalProgramCompiler {
     return Op::power_by_integer;
   }
 
-  uint32_t new_slot(double value, bool defined, bool constant = false) {
+  uint32_t new_slot(double value, bool defined, bool constant = false, bool reads_x = false) {
     program_.values_.push_back(value);
     program_.flags_.push_back(defined ? 1 : 0);
     is_constant_.push_back(constant && defined);
+    reads_x_.push_back(reads_x);
     return static_cast<uint32_t>(program_.values_.size() - 1);
   }
 
@@ -219,8 +249,9 @@ class TEvalProgramCompiler {
   uint32_t live_slot(const Tprvek* leaf) {
     const auto [place, added] = live_leaves_.try_emplace(leaf, 0);
     if (added) {
-      place->second = new_slot(0.0, true);
-      program_.live_leaves_.push_back({&leaf->value, place->second});
+      const bool is_x = leaf->kind == kVariableX;
+      place->second = new_slot(0.0, true, false, is_x);
+      (is_x ? x_leaves_ : other_leaves_).push_back({&leaf->value, place->second});
     }
     return place->second;
   }
@@ -233,40 +264,45 @@ class TEvalProgramCompiler {
       if (defined) return constant_slot(value);
     }
     uint32_t* place = table_.find(op, a, b);
-    if (*place != 0) return program_.code_[*place - 1].result;
-    const uint32_t slot = new_slot(0.0, true);
-    program_.code_.push_back({op, Operands::in_slots, 0, slot, a, b});
-    set_operands(program_.code_.back());
+    if (*place != 0) return code_[*place - 1].result;
+    const uint32_t slot = new_slot(0.0, true, false, reads_x_[a] || reads_x_[b]);
+    code_.push_back({op, Operands::in_slots, 0, slot, a, b});
     table_.record(place);
     if (needs_tolerance(op)) program_.uses_tolerance_ = true;
     return slot;
   }
 
-  // Marks the operands computed by the two instructions just before this one.
-  void set_operands(Instruction& in) const {
-    const std::vector<Instruction>& code = program_.code_;
-    const std::size_t n = code.size();
+  // Marks in each instruction the operands computed by the two instructions just before it.
+  static void set_operands(std::vector<Instruction>& code) {
     const uint32_t none = UINT32_MAX;
-    const uint32_t last = n >= 2 ? code[n - 2].result : none;
-    const uint32_t before_last = n >= 3 ? code[n - 3].result : none;
-    const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
-    if (binary && in.a == before_last && in.b == last) {
-      in.operands = Operands::left_before_last_right_last;
-    } else if (binary && in.a == last && in.b == before_last) {
-      in.operands = Operands::left_last_right_before_last;
-    } else if (in.a == last) {
-      in.operands = Operands::left_is_last;
-    } else if (binary && in.b == last) {
-      in.operands = Operands::right_is_last;
+    for (std::size_t n = 0; n < code.size(); ++n) {
+      Instruction& in = code[n];
+      const uint32_t last = n >= 1 ? code[n - 1].result : none;
+      const uint32_t before_last = n >= 2 ? code[n - 2].result : none;
+      const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
+      in.operands = Operands::in_slots;
+      if (binary && in.a == before_last && in.b == last) {
+        in.operands = Operands::left_before_last_right_last;
+      } else if (binary && in.a == last && in.b == before_last) {
+        in.operands = Operands::left_last_right_before_last;
+      } else if (in.a == last) {
+        in.operands = Operands::left_is_last;
+      } else if (binary && in.b == last) {
+        in.operands = Operands::right_is_last;
+      }
+      in.handler = handler_of(in.op, in.operands);
     }
-    in.handler = handler_of(in.op, in.operands);
   }
 
   TEvalProgram& program_;
+  std::vector<Instruction> code_;  // every instruction, in the evaluator's order
   InstructionTable table_;
   std::vector<Pending> pending_;
   std::vector<uint32_t> results_;  // slots of the operands compiled and not yet combined
   std::vector<bool> is_constant_;  // per slot: a defined value known when compiling
+  std::vector<bool> reads_x_;      // per slot: its value depends on x
+  std::vector<TEvalProgram::LiveLeaf> x_leaves_;
+  std::vector<TEvalProgram::LiveLeaf> other_leaves_;
   std::unordered_map<uint64_t, uint32_t> constants_;  // by the bits of the value
   std::unordered_map<const Tprvek*, uint32_t> live_leaves_;
   uint32_t undefined_slot_ = 0;
@@ -276,11 +312,10 @@ class TEvalProgramCompiler {
 TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
-  root_is_last_ = !code_.empty() && code_.back().result == root_;
-  if (code_.empty() && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
+  root_is_last_ = !sample_code_.empty() && sample_code_.back().result == root_;
+  if (instruction_count() == 0 && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
     root_leaf_ = live_leaves_[0].source;
   }
-  code_.shrink_to_fit();
   tolerance_density_ = samples_per_pixel;
   tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
   tolerance_ = evaluation::current_zero_tolerance();
@@ -298,17 +333,63 @@ double TEvalProgram::zero_tolerance() {
   return tolerance_;
 }
 
+// Whether the leaves other than x and the tolerance have the bits with which parameter_code_
+// last ran, so that its slots still hold what it would give now.
+bool TEvalProgram::parameters_unchanged() {
+  const LiveLeaf* others = live_leaves_.data() + x_leaf_count_;
+  for (std::size_t i = 0; i < parameter_bits_.size(); ++i) {
+    if (std::bit_cast<uint64_t>(*others[i].source) != parameter_bits_[i]) return false;
+  }
+  return !parameter_code_uses_tolerance_ ||
+         std::bit_cast<uint64_t>(zero_tolerance()) == parameter_tolerance_bits_;
+}
+
+// Reads the leaves other than x into their slots and runs the instructions that do not read x,
+// without flags; remembers the bits it ran with and whether every value was defined.
+TEvalProgram::ParameterValues TEvalProgram::compute_parameter_values() {
+  double* const v = values_.data();
+  ParameterValues outcome = ParameterValues::defined;
+  const LiveLeaf* others = live_leaves_.data() + x_leaf_count_;
+  for (std::size_t i = 0; i < parameter_bits_.size(); ++i) {
+    const double value = *others[i].source;
+    parameter_bits_[i] = std::bit_cast<uint64_t>(value);
+    if (!std::isfinite(value)) outcome = ParameterValues::undefined;
+    v[others[i].slot] = value;
+  }
+  const double zero = parameter_code_uses_tolerance_ ? zero_tolerance() : 0.0;
+  parameter_tolerance_bits_ = std::bit_cast<uint64_t>(zero);
+  double last = 0;
+  if (outcome == ParameterValues::defined && !run(parameter_code_, v, zero, last)) {
+    outcome = ParameterValues::undefined;
+  }
+  parameter_values_ = outcome;
+  return outcome;
+}
+
 // The run while every value is defined, which is the common case: no flags are kept, and the
 // first value that is not defined hands over to the run with flags.
 double TEvalProgram::evaluate_program(bool& ok) {
   if (has_undefined_constant_) return evaluate_with_flags(ok);
-  double* const v = values_.data();
-  for (const LiveLeaf& leaf : live_leaves_) {
-    const double value = *leaf.source;
-    if (!std::isfinite(value)) return evaluate_with_flags(ok);
-    v[leaf.slot] = value;
+  if (parameter_values_ == ParameterValues::unknown || !parameters_unchanged()) {
+    compute_parameter_values();
   }
-  const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
+  if (parameter_values_ == ParameterValues::undefined) return evaluate_with_flags(ok);
+  double* const v = values_.data();
+  for (std::size_t i = 0; i < x_leaf_count_; ++i) {
+    const double value = *live_leaves_[i].source;
+    if (!std::isfinite(value)) return evaluate_with_flags(ok);
+    v[live_leaves_[i].slot] = value;
+  }
+  const double zero = sample_code_uses_tolerance_ ? zero_tolerance() : 0.0;
+  double last = 0;
+  if (!run(sample_code_, v, zero, last)) return evaluate_with_flags(ok);
+  return root_is_last_ ? last : v[root_];
+}
+
+// Runs the instructions over the values in their slots; false at the first value that is not
+// defined. `last` is the value of the last instruction run.
+bool TEvalProgram::run(const std::vector<Instruction>& code, double* const v, const double zero,
+                       double& last) {
   const auto tolerance = [zero] { return zero; };
   using namespace evaluation;
   // The rules over a left and a right operand value; functions use the left one.
@@ -343,9 +424,9 @@ double TEvalProgram::evaluate_program(bool& ok) {
     return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
-  double last = 0;         // the value of the instruction before
+  last = 0;                // the value of the instruction before
   double before_last = 0;  // and of the one before that
-  for (const Instruction& in : code_) {
+  for (const Instruction& in : code) {
     double result = 0;
     bool defined = true;
     switch (in.handler) {
@@ -381,18 +462,23 @@ double TEvalProgram::evaluate_program(bool& ok) {
 #undef RALVEX_OPERAND_CASES
       default: break;  // every handler is one of the above
     }
-    if (!defined) return evaluate_with_flags(ok);
+    if (!defined) return false;
     v[in.result] = result;
     before_last = last;
     last = result;
   }
-  return root_is_last_ ? last : v[root_];
+  return true;
 }
 
 // The run that follows the flag as the evaluator does: each slot holds what its subtree gives
 // when entered with the flag true, and each use applies the flag with which the evaluator
 // enters it there.
 double TEvalProgram::evaluate_with_flags(bool& ok) {
+  // Under the bits of its last run, parameter_code_ gives its slots the same values and flags
+  // again; under any other bits what it gave before no longer holds.
+  if (parameter_values_ != ParameterValues::unknown && !parameters_unchanged()) {
+    parameter_values_ = ParameterValues::unknown;
+  }
   double* v = values_.data();
   uint8_t* f = flags_.data();
   for (const LiveLeaf& leaf : live_leaves_) {
@@ -402,7 +488,7 @@ double TEvalProgram::evaluate_with_flags(bool& ok) {
   }
   const double zero = uses_tolerance_ ? zero_tolerance() : 0.0;
   const auto tolerance = [zero] { return zero; };
-  for (const Instruction& in : code_) {
+  const auto run_with_flags = [&](const Instruction& in) {
     const TNodeKind kind = kind_of(in.op);
     bool flag = false;
     double l = 0;
@@ -423,7 +509,9 @@ double TEvalProgram::evaluate_with_flags(bool& ok) {
     }
     v[in.result] = evaluation::node_rule(kind, l, r, tolerance, flag);
     f[in.result] = flag;
-  }
+  };
+  for (const Instruction& in : parameter_code_) run_with_flags(in);
+  for (const Instruction& in : sample_code_) run_with_flags(in);
   ok = f[root_] != 0;
   return v[root_];
 }

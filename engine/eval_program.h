@@ -18,7 +18,9 @@
 // the value on the undefined path, at the first value that is not defined.
 //
 // The leaves x and the parameters are read from their nodes at every evaluation, as is the zero
-// tolerance, so new values of them are seen. Numbers are read when compiling: a program belongs
+// tolerance, so new values of them are seen. The subtrees without x keep their values from one
+// evaluation to the next for as long as the bits of the other leaves and of the tolerance stay
+// the same: they are computed again only when one of them has changed. Numbers are read when compiling: a program belongs
 // to one state of its tree and must be compiled again once the tree changes. It holds pointers
 // to the shared leaf nodes and must not outlive them.
 #pragma once
@@ -48,7 +50,7 @@ class TEvalProgram {
   }
 
   // Number of instructions: the distinct operator and function subtrees.
-  std::size_t instruction_count() const { return code_.size(); }
+  std::size_t instruction_count() const { return parameter_code_.size() + sample_code_.size(); }
   // Number of value slots: instructions, distinct constants and distinct shared leaves.
   std::size_t slot_count() const { return values_.size(); }
 
@@ -84,22 +86,40 @@ class TEvalProgram {
     uint32_t slot;
   };
 
+  // What the instructions that do not read x gave at the parameter values and the tolerance
+  // they last ran with.
+  enum class ParameterValues : uint8_t { unknown, defined, undefined };
+
   double evaluate_program(bool& ok);
   double evaluate_with_flags(bool& ok);
   double zero_tolerance();
+  bool parameters_unchanged();
+  ParameterValues compute_parameter_values();
+  static bool run(const std::vector<Instruction>& code, double* v, double zero, double& last);
 
-  std::vector<Instruction> code_;
-  std::vector<LiveLeaf> live_leaves_;
+  // The instructions in the evaluator's order, split in two: those that do not read x, whose
+  // values stay while the other leaves and the tolerance do, and those that do.
+  std::vector<Instruction> parameter_code_;
+  std::vector<Instruction> sample_code_;
+  std::vector<LiveLeaf> live_leaves_;  // the leaves of x first, then every other shared leaf
+  std::size_t x_leaf_count_ = 0;
   std::vector<double> values_;
   std::vector<uint8_t> flags_;  // per slot: whether its value is defined
   uint32_t root_ = 0;
-  bool root_is_last_ = false;  // the root is the value of the last instruction
+  bool root_is_last_ = false;  // the root is the value of the last instruction of sample_code_
   const double* root_leaf_ = nullptr;  // the value of the root when it is a shared leaf
   bool uses_tolerance_ = false;
+  bool sample_code_uses_tolerance_ = false;
+  bool parameter_code_uses_tolerance_ = false;
   bool has_undefined_constant_ = false;
   int32_t tolerance_density_ = 0;
   uint64_t tolerance_px_bits_ = 0;
   double tolerance_ = 0;
+  // The bits of the leaves other than x (in the order of live_leaves_) and of the tolerance
+  // with which parameter_code_ last ran, and what it gave.
+  std::vector<uint64_t> parameter_bits_;
+  uint64_t parameter_tolerance_bits_ = 0;
+  ParameterValues parameter_values_ = ParameterValues::unknown;
 
   friend class TEvalProgramCompiler;
 };

@@ -275,6 +275,118 @@ TEST_F(EvalProgramTest, RandomTreesOverEveryKindGiveWhatTheEvaluatorGives) {
   }
 }
 
+// ---- subtrees without x, kept from one evaluation to the next --------------------------------
+// A walk through states as a curve and its redraws make them: x moves at every step, and now and
+// then a parameter, the density or the scale changes, often back to a value it had before. The
+// values pooled include the edges of the rules, so the part without x is undefined in some states
+// and defined again in the next, and undefined regions of x come in between.
+class StateWalk {
+ public:
+  explicit StateWalk(uint32_t seed) : random_(seed) {}
+
+  void step() {
+    set(x_node->node->value, pick_value());
+    switch (pick(8)) {
+      case 0: set(parameter_slot('a' - kParameterCharOffset)->node->value, pick_value()); break;
+      case 1: set(parameter_slot('b' - kParameterCharOffset)->node->value, pick_value()); break;
+      case 2: {
+        const ToleranceState& state = kToleranceStates[pick(std::size(kToleranceStates))];
+        samples_per_pixel = state.samples_per_pixel;
+        scale.px_per_unit = state.px_per_unit;
+        break;
+      }
+      default: break;  // most steps change x alone
+    }
+  }
+
+ private:
+  int pick(std::size_t n) {
+    return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random_);
+  }
+  double pick_value() {
+    const double t = tolerance_now();
+    const double values[] = {2.0, 2.0, -1.5, 0.5, 1.0, 0.0, -0.0, 3.0, 1 + t / 2, t / 2, -t / 2,
+                             kPi / 2, 1e300, kInf, kNaN, std::nextafter(1.0, 2.0), 7.25, -3.0};
+    return values[pick(std::size(values))];
+  }
+  static void set(double& place, double value) { place = value; }
+
+  std::mt19937 random_;
+};
+
+TEST_F(EvalProgramTest, KeptValuesWithoutXFollowParametersAndTolerance) {
+  make_parameters();
+  const char* const formulas[] = {
+      "(a^2/sin(2*pi/b))-a/2",  // no x at all
+      "a/(b-1) + x",
+      "ln(a)*x + b^2",
+      "arcsin(a) + arcsin(x)",
+      "tg(a*b) * x^2 / (b - x)",
+      "abs(a)/a + x^b",
+      "(a+b)^3 - ln(x)/(a-b)",
+      "cotg(b)/x + a^(1/2)",
+      "x^a / b^x",
+      "(a-1)^(-2) * (x-1)^(-2) + a^0",
+      "ln(x) + (a + ln(b))",
+      "(a + ln(b)) * ln(x) - (a + ln(b))/(x - a)",
+      "sin(x) + a*x^2",
+  };
+  const ToleranceState saved{samples_per_pixel, scale.px_per_unit};
+  for (const char* text : formulas) {
+    Tree tree(parsed(text));
+    TEvalProgram program(tree.get()->node);
+    StateWalk walk(7);
+    for (int i = 0; i < 3000 && !HasFailure(); ++i) {
+      walk.step();
+      expect_same_at(program, tree.get()->node, text, x_node->node->value);
+    }
+  }
+  samples_per_pixel = saved.samples_per_pixel;
+  scale.px_per_unit = saved.px_per_unit;
+}
+
+TEST_F(EvalProgramTest, RandomTreesOverAWalkOfStatesGiveWhatTheEvaluatorGives) {
+  make_parameters();
+  RandomTrees random(20261227, {x_node, x_node, parameter_slot('a' - kParameterCharOffset),
+                                parameter_slot('b' - kParameterCharOffset)});
+  const ToleranceState saved{samples_per_pixel, scale.px_per_unit};
+  StateWalk walk(11);
+  for (int i = 0; i < 1500 && !HasFailure(); ++i) {
+    random.forget();
+    TNodeRef made = random.tree(2 + i % 5);
+    Tree tree(made);
+    if (made == nullptr) continue;
+    TEvalProgram program(made->node);
+    for (int step = 0; step < 120; ++step) {
+      walk.step();
+      expect_same_at(program, made->node, tree_shape(made), x_node->node->value);
+    }
+  }
+  samples_per_pixel = saved.samples_per_pixel;
+  scale.px_per_unit = saved.px_per_unit;
+}
+
+// The kept values are those of the parameters' bits: -0 and 0 are told apart, and a value
+// written again unchanged keeps them.
+TEST_F(EvalProgramTest, KeptValuesTellNegativeZeroFromZero) {
+  make_parameters();
+  // at x = -0, x + a*2 is -0 for a = -0 and 0 for a = 0; b = -1 divides by ln(1)
+  Tree tree(parsed("(x + a*2) / ln(b + 2)"));
+  TEvalProgram program(tree.get()->node);
+  samples_per_pixel = 15;
+  scale.px_per_unit = 37.79527559055118;
+  for (double a : {0.0, -0.0, 0.0, 0.0, -0.0}) {
+    for (double b : {1.0, -1.0, 1.0}) {
+      set_parameter('a', a);
+      set_parameter('b', b);
+      for (double x : {-0.0, 0.5}) {
+        set_x(x);
+        expect_same_at(program, tree.get()->node, std::signbit(a) ? "a = -0" : "a = 0", x);
+      }
+    }
+  }
+}
+
 // Squares and cubes have steps of their own in the program: the same rounding as the repeated
 // squaring of the evaluator, also where rounding twice (to extended, then to double) matters.
 TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
