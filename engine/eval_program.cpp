@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include "evaluation_rules.h"
@@ -15,6 +16,9 @@ using Instruction = TEvalProgram::Instruction;
 constexpr uint8_t handler_of(Op op, Operands operands) {
   return static_cast<uint8_t>(static_cast<int>(op) * 5 + static_cast<int>(operands));
 }
+
+// The handler of the instruction that ends each part of the code.
+constexpr uint8_t kEndOfCode = handler_of(Op::cube, Operands::left_last_right_before_last) + 1;
 
 constexpr TNodeKind kKindOfOp[] = {
     kPlus, kMinus, kTimes, kDivide, kPower,
@@ -47,6 +51,26 @@ constexpr bool needs_tolerance(Op op) {
 // node of them over constants is a constant.
 constexpr bool is_foldable(Op op) {
   return !needs_tolerance(op);
+}
+
+// base^2 as square_n gives it, rounded to extended and then to double, mostly without the trip
+// through extended. The exact square of a 53-bit mantissa has 105 or 106 bits. Rounded to double
+// it drops d = 52 or 53 of them, rounded to extended d - 11. Both roundings go the same way as
+// the product rounded once unless the top 11 of the d dropped bits are 01111111111 or
+// 10000000000: only there can the rounding to extended land on the half-way point between two
+// doubles. Those, and the bases whose square is no normal double, go through square_n.
+inline double square_rounded_once(double base, bool& ok) {
+  const uint64_t bits = std::bit_cast<uint64_t>(base);
+  const uint64_t biased_exponent = (bits >> 52) & 0x7FF;
+  constexpr uint64_t kLowest = 1023 - 500;  // 2^-500 <= |base| < 2^500: 2^-1000 <= square < 2^1000
+  if (biased_exponent - kLowest < 1000) {
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const unsigned __int128 exact = static_cast<unsigned __int128>(mantissa) * mantissa;
+    const int dropped = (exact >> 105) != 0 ? 53 : 52;
+    const uint64_t top_dropped = (static_cast<uint64_t>(exact) >> (dropped - 11)) & 0x7FF;
+    if (((top_dropped + 1) & 0x7FE) != 0x400) return base * base;
+  }
+  return evaluation::square_n(base, ok);
 }
 
 inline const Tprvek* operand(TNodeRef cell) { return cell != nullptr ? cell->node : nullptr; }
@@ -142,10 +166,11 @@ class TEvalProgramCompiler {
             true;
       }
     }
-    set_operands(program_.parameter_code_);
-    set_operands(program_.sample_code_);
-    program_.parameter_code_.shrink_to_fit();
-    program_.sample_code_.shrink_to_fit();
+    for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
+      set_operands(*code);
+      code->push_back({Op::plus, Operands::in_slots, kEndOfCode, 0, 0, 0});
+      code->shrink_to_fit();
+    }
   }
 
   enum class Stage : uint8_t { enter, second_operand, combine };
@@ -312,36 +337,13 @@ class TEvalProgramCompiler {
 TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
-  root_is_last_ = !sample_code_.empty() && sample_code_.back().result == root_;
+  root_is_last_ = sample_code_.size() > 1 && sample_code_[sample_code_.size() - 2].result == root_;
   if (instruction_count() == 0 && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
     root_leaf_ = live_leaves_[0].source;
   }
   tolerance_density_ = samples_per_pixel;
   tolerance_px_bits_ = std::bit_cast<uint64_t>(scale.px_per_unit);
   tolerance_ = evaluation::current_zero_tolerance();
-}
-
-// The tolerance of this moment. It is a function of the density and the scale alone, so it is
-// computed again only when one of them has changed.
-double TEvalProgram::zero_tolerance() {
-  const uint64_t px_bits = std::bit_cast<uint64_t>(scale.px_per_unit);
-  if (samples_per_pixel != tolerance_density_ || px_bits != tolerance_px_bits_) {
-    tolerance_density_ = samples_per_pixel;
-    tolerance_px_bits_ = px_bits;
-    tolerance_ = evaluation::current_zero_tolerance();
-  }
-  return tolerance_;
-}
-
-// Whether the leaves other than x and the tolerance have the bits with which parameter_code_
-// last ran, so that its slots still hold what it would give now.
-bool TEvalProgram::parameters_unchanged() {
-  const LiveLeaf* others = live_leaves_.data() + x_leaf_count_;
-  for (std::size_t i = 0; i < parameter_bits_.size(); ++i) {
-    if (std::bit_cast<uint64_t>(*others[i].source) != parameter_bits_[i]) return false;
-  }
-  return !parameter_code_uses_tolerance_ ||
-         std::bit_cast<uint64_t>(zero_tolerance()) == parameter_tolerance_bits_;
 }
 
 // Reads the leaves other than x into their slots and runs the instructions that do not read x,
@@ -359,7 +361,7 @@ TEvalProgram::ParameterValues TEvalProgram::compute_parameter_values() {
   const double zero = parameter_code_uses_tolerance_ ? zero_tolerance() : 0.0;
   parameter_tolerance_bits_ = std::bit_cast<uint64_t>(zero);
   double last = 0;
-  if (outcome == ParameterValues::defined && !run(parameter_code_, v, zero, last)) {
+  if (outcome == ParameterValues::defined && !run(parameter_code_.data(), v, zero, last)) {
     outcome = ParameterValues::undefined;
   }
   parameter_values_ = outcome;
@@ -369,104 +371,129 @@ TEvalProgram::ParameterValues TEvalProgram::compute_parameter_values() {
 // The run while every value is defined, which is the common case: no flags are kept, and the
 // first value that is not defined hands over to the run with flags.
 double TEvalProgram::evaluate_program(bool& ok) {
-  if (has_undefined_constant_) return evaluate_with_flags(ok);
-  if (parameter_values_ == ParameterValues::unknown || !parameters_unchanged()) {
-    compute_parameter_values();
+  if (!parameter_values_hold()) {
+    if (has_undefined_constant_) return evaluate_with_flags(ok);
+    if (compute_parameter_values() == ParameterValues::undefined) return evaluate_with_flags(ok);
   }
-  if (parameter_values_ == ParameterValues::undefined) return evaluate_with_flags(ok);
   double* const v = values_.data();
   for (std::size_t i = 0; i < x_leaf_count_; ++i) {
     const double value = *live_leaves_[i].source;
     if (!std::isfinite(value)) return evaluate_with_flags(ok);
     v[live_leaves_[i].slot] = value;
   }
+  if (sample_code_.size() == 1) return v[root_];  // nothing reads x
   const double zero = sample_code_uses_tolerance_ ? zero_tolerance() : 0.0;
   double last = 0;
-  if (!run(sample_code_, v, zero, last)) return evaluate_with_flags(ok);
+  if (!run(sample_code_.data(), v, zero, last)) return evaluate_with_flags(ok);
   return root_is_last_ ? last : v[root_];
 }
 
-// Runs the instructions over the values in their slots; false at the first value that is not
-// defined. `last` is the value of the last instruction run.
-bool TEvalProgram::run(const std::vector<Instruction>& code, double* const v, const double zero,
-                       double& last) {
-  const auto tolerance = [zero] { return zero; };
+// Runs the instructions from the first up to the end of their part of the code, over the values
+// in their slots; false at the first value that is not defined. `last` is the value of the last
+// instruction run.
+bool TEvalProgram::run(const Instruction* in, double* const v, const double zero,
+                       double& last_value) {
   using namespace evaluation;
-  // The rules over a left and a right operand value; functions use the left one.
+  // The rules over a left and a right operand value; functions use the left one. They take
+  // the tolerance and the rest by value, so nothing of theirs needs a place in memory.
+  const auto tolerance = [zero] { return zero; };
   const auto plus = [](double l, double r, bool& ok) { return plus_rule(l, r, ok); };
   const auto minus = [](double l, double r, bool& ok) { return minus_rule(l, r, ok); };
   const auto times = [](double l, double r, bool& ok) { return times_rule(l, r, ok); };
-  const auto divide = [&](double l, double r, bool& ok) {
+  const auto divide = [tolerance](double l, double r, bool& ok) {
     return divide_rule(l, r, tolerance, ok);
   };
-  const auto power = [&](double l, double r, bool& ok) {
+  const auto power = [tolerance](double l, double r, bool& ok) {
     return power_rule(l, r, tolerance, ok);
   };
   const auto sin = [](double u, double, bool&) { return sin_rule(u); };
   const auto cos = [](double u, double, bool&) { return cos_rule(u); };
-  const auto tg = [&](double u, double, bool& ok) { return tg_rule(u, tolerance, ok); };
+  const auto tg = [tolerance](double u, double, bool& ok) { return tg_rule(u, tolerance, ok); };
   const auto abs = [](double u, double, bool&) { return abs_rule(u); };
   const auto ln = [](double u, double, bool& ok) { return ln_rule(u, ok); };
-  const auto cotg = [&](double u, double, bool& ok) { return cotg_rule(u, tolerance, ok); };
+  const auto cotg = [tolerance](double u, double, bool& ok) {
+    return cotg_rule(u, tolerance, ok);
+  };
   const auto arcsin = [](double u, double, bool& ok) { return arcsin_rule(u, ok); };
   const auto arccos = [](double u, double, bool& ok) { return arccos_rule(u, ok); };
   const auto arctg = [](double u, double, bool&) { return arctg_rule(u); };
   const auto arccotg = [](double u, double, bool&) { return arccotg_rule(u); };
-  const auto sgn = [&](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
+  const auto sgn = [tolerance](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
   const bool as_integer = takes_whole_exponent_as_integer(zero);
-  const auto power_by_integer = [&](double l, double r, bool& ok) {
+  const auto power_by_integer = [as_integer, power](double l, double r, bool& ok) {
     return as_integer ? integral_power_n(l, static_cast<int64_t>(r), ok) : power(l, r, ok);
   };
-  const auto square = [&](double l, double r, bool& ok) {
-    return as_integer ? square_n(l, ok) : power(l, r, ok);
+  const auto square = [as_integer, power](double l, double r, bool& ok) {
+    return as_integer ? square_rounded_once(l, ok) : power(l, r, ok);
   };
-  const auto cube = [&](double l, double r, bool& ok) {
+  const auto cube = [as_integer, power](double l, double r, bool& ok) {
     return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
-  last = 0;                // the value of the instruction before
+  // Each handler ends in a jump of its own to the handler of the next instruction (labels as
+  // values, a GCC and Clang extension): no loop test and no shared jump to predict.
+  static const void* const kHandlers[] = {
+#define RALVEX_OPERAND_LABELS(OP)                                                   \
+  &&OP##_in_slots, &&OP##_left_is_last, &&OP##_right_is_last,                       \
+      &&OP##_left_before_last_right_last, &&OP##_left_last_right_before_last,
+      RALVEX_OPERAND_LABELS(plus) RALVEX_OPERAND_LABELS(minus) RALVEX_OPERAND_LABELS(times)
+      RALVEX_OPERAND_LABELS(divide) RALVEX_OPERAND_LABELS(power) RALVEX_OPERAND_LABELS(sin)
+      RALVEX_OPERAND_LABELS(cos) RALVEX_OPERAND_LABELS(tg) RALVEX_OPERAND_LABELS(abs)
+      RALVEX_OPERAND_LABELS(ln) RALVEX_OPERAND_LABELS(cotg) RALVEX_OPERAND_LABELS(arcsin)
+      RALVEX_OPERAND_LABELS(arccos) RALVEX_OPERAND_LABELS(arctg)
+      RALVEX_OPERAND_LABELS(arccotg) RALVEX_OPERAND_LABELS(sgn)
+      RALVEX_OPERAND_LABELS(power_by_integer) RALVEX_OPERAND_LABELS(square)
+      RALVEX_OPERAND_LABELS(cube)
+#undef RALVEX_OPERAND_LABELS
+      &&end_of_code,
+  };
+  static_assert(std::size(kHandlers) == kEndOfCode + 1);
+
+  double last = 0;         // the value of the instruction before, kept out of memory
   double before_last = 0;  // and of the one before that
-  for (const Instruction& in : code) {
-    double result = 0;
-    bool defined = true;
-    switch (in.handler) {
-#define RALVEX_OPERAND_CASES(OP)                                                                 \
-  case handler_of(Op::OP, Operands::in_slots): result = OP(v[in.a], v[in.b], defined); break;   \
-  case handler_of(Op::OP, Operands::left_is_last): result = OP(last, v[in.b], defined); break;  \
-  case handler_of(Op::OP, Operands::right_is_last): result = OP(v[in.a], last, defined); break; \
-  case handler_of(Op::OP, Operands::left_before_last_right_last):                               \
-    result = OP(before_last, last, defined);                                                    \
-    break;                                                                                      \
-  case handler_of(Op::OP, Operands::left_last_right_before_last):                               \
-    result = OP(last, before_last, defined);                                                    \
-    break;
-      RALVEX_OPERAND_CASES(plus)
-      RALVEX_OPERAND_CASES(minus)
-      RALVEX_OPERAND_CASES(times)
-      RALVEX_OPERAND_CASES(divide)
-      RALVEX_OPERAND_CASES(power)
-      RALVEX_OPERAND_CASES(sin)
-      RALVEX_OPERAND_CASES(cos)
-      RALVEX_OPERAND_CASES(tg)
-      RALVEX_OPERAND_CASES(abs)
-      RALVEX_OPERAND_CASES(ln)
-      RALVEX_OPERAND_CASES(cotg)
-      RALVEX_OPERAND_CASES(arcsin)
-      RALVEX_OPERAND_CASES(arccos)
-      RALVEX_OPERAND_CASES(arctg)
-      RALVEX_OPERAND_CASES(arccotg)
-      RALVEX_OPERAND_CASES(sgn)
-      RALVEX_OPERAND_CASES(power_by_integer)
-      RALVEX_OPERAND_CASES(square)
-      RALVEX_OPERAND_CASES(cube)
-#undef RALVEX_OPERAND_CASES
-      default: break;  // every handler is one of the above
-    }
-    if (!defined) return false;
-    v[in.result] = result;
-    before_last = last;
-    last = result;
+  double result = 0;
+  goto* kHandlers[in->handler];
+
+#define RALVEX_OPERAND_CASE(OP, OPERANDS, LEFT, RIGHT) \
+  OP##_##OPERANDS : {                                  \
+    bool defined = true;                               \
+    result = OP(LEFT, RIGHT, defined);                 \
+    if (!defined) return false;                        \
+    v[in->result] = result;                            \
+    before_last = last;                                \
+    last = result;                                     \
+    ++in;                                              \
+    goto* kHandlers[in->handler];                      \
   }
+#define RALVEX_OPERAND_CASES(OP)                                              \
+  RALVEX_OPERAND_CASE(OP, in_slots, v[in->a], v[in->b])                       \
+  RALVEX_OPERAND_CASE(OP, left_is_last, last, v[in->b])                       \
+  RALVEX_OPERAND_CASE(OP, right_is_last, v[in->a], last)                      \
+  RALVEX_OPERAND_CASE(OP, left_before_last_right_last, before_last, last)     \
+  RALVEX_OPERAND_CASE(OP, left_last_right_before_last, last, before_last)
+  RALVEX_OPERAND_CASES(plus)
+  RALVEX_OPERAND_CASES(minus)
+  RALVEX_OPERAND_CASES(times)
+  RALVEX_OPERAND_CASES(divide)
+  RALVEX_OPERAND_CASES(power)
+  RALVEX_OPERAND_CASES(sin)
+  RALVEX_OPERAND_CASES(cos)
+  RALVEX_OPERAND_CASES(tg)
+  RALVEX_OPERAND_CASES(abs)
+  RALVEX_OPERAND_CASES(ln)
+  RALVEX_OPERAND_CASES(cotg)
+  RALVEX_OPERAND_CASES(arcsin)
+  RALVEX_OPERAND_CASES(arccos)
+  RALVEX_OPERAND_CASES(arctg)
+  RALVEX_OPERAND_CASES(arccotg)
+  RALVEX_OPERAND_CASES(sgn)
+  RALVEX_OPERAND_CASES(power_by_integer)
+  RALVEX_OPERAND_CASES(square)
+  RALVEX_OPERAND_CASES(cube)
+#undef RALVEX_OPERAND_CASES
+#undef RALVEX_OPERAND_CASE
+end_of_code:
+  last_value = last;
   return true;
 }
 
@@ -510,8 +537,9 @@ double TEvalProgram::evaluate_with_flags(bool& ok) {
     v[in.result] = evaluation::node_rule(kind, l, r, tolerance, flag);
     f[in.result] = flag;
   };
-  for (const Instruction& in : parameter_code_) run_with_flags(in);
-  for (const Instruction& in : sample_code_) run_with_flags(in);
+  for (const std::vector<Instruction>* code : {&parameter_code_, &sample_code_}) {
+    for (std::size_t i = 0; i + 1 < code->size(); ++i) run_with_flags((*code)[i]);
+  }
   ok = f[root_] != 0;
   return v[root_];
 }

@@ -25,10 +25,12 @@
 // to the shared leaf nodes and must not outlive them.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "evaluation_rules.h"
 #include "objekty.h"
 
 class TEvalProgram {
@@ -50,7 +52,9 @@ class TEvalProgram {
   }
 
   // Number of instructions: the distinct operator and function subtrees.
-  std::size_t instruction_count() const { return parameter_code_.size() + sample_code_.size(); }
+  std::size_t instruction_count() const {
+    return parameter_code_.size() + sample_code_.size() - 2;  // each part ends in a mark
+  }
   // Number of value slots: instructions, distinct constants and distinct shared leaves.
   std::size_t slot_count() const { return values_.size(); }
 
@@ -92,13 +96,37 @@ class TEvalProgram {
 
   double evaluate_program(bool& ok);
   double evaluate_with_flags(bool& ok);
-  double zero_tolerance();
-  bool parameters_unchanged();
+  // The tolerance of this moment. It is a function of the density and the scale alone, so it
+  // is computed again only when one of them has changed.
+  double zero_tolerance() {
+    const uint64_t px_bits = std::bit_cast<uint64_t>(scale.px_per_unit);
+    if (samples_per_pixel != tolerance_density_ || px_bits != tolerance_px_bits_) {
+      tolerance_density_ = samples_per_pixel;
+      tolerance_px_bits_ = px_bits;
+      tolerance_ = evaluation::current_zero_tolerance();
+    }
+    return tolerance_;
+  }
+  // Whether the leaves other than x and the tolerance have the bits with which parameter_code_
+  // last ran, so that its slots still hold what it would give now.
+  bool parameters_unchanged() {
+    const LiveLeaf* others = live_leaves_.data() + x_leaf_count_;
+    for (std::size_t i = 0; i < parameter_bits_.size(); ++i) {
+      if (std::bit_cast<uint64_t>(*others[i].source) != parameter_bits_[i]) return false;
+    }
+    return !parameter_code_uses_tolerance_ ||
+           std::bit_cast<uint64_t>(zero_tolerance()) == parameter_tolerance_bits_;
+  }
+  // Whether the slots of parameter_code_ hold its defined values of this moment.
+  bool parameter_values_hold() {
+    return parameter_values_ == ParameterValues::defined && parameters_unchanged();
+  }
   ParameterValues compute_parameter_values();
-  static bool run(const std::vector<Instruction>& code, double* v, double zero, double& last);
+  static bool run(const Instruction* first, double* v, double zero, double& last);
 
   // The instructions in the evaluator's order, split in two: those that do not read x, whose
-  // values stay while the other leaves and the tolerance do, and those that do.
+  // values stay while the other leaves and the tolerance do, and those that do. Each part ends
+  // in an instruction that marks its end.
   std::vector<Instruction> parameter_code_;
   std::vector<Instruction> sample_code_;
   std::vector<LiveLeaf> live_leaves_;  // the leaves of x first, then every other shared leaf

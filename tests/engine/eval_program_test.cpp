@@ -398,6 +398,34 @@ TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
     const int exponent = std::uniform_int_distribution<int>(-40, 40)(random);
     bases.push_back((i % 2 ? -1 : 1) * std::ldexp(mantissa, exponent));
   }
+  // Squares that rounding twice puts on the other double than rounding once, and squares whose
+  // dropped bits lie near half an ulp without that.
+  int twice_differs = 0;
+  int near_half = 0;
+  while (twice_differs < 40 || near_half < 40) {
+    const double base = std::ldexp(std::uniform_real_distribution<double>(1, 2)(random), 3);
+    const long double extended = static_cast<long double>(base) * base;
+    if (static_cast<double>(extended) != base * base) {
+      if (twice_differs++ < 40) bases.push_back(base);
+    } else if (const double once = base * base;
+               std::fabs(static_cast<double>(extended - once)) >=
+                   (std::nextafter(once, kInf) - once) / 2 * (1 - 0x1p-10) &&
+               near_half++ < 40) {
+      bases.push_back(base);
+    }
+  }
+  // where the square leaves the normal doubles, and around the products the square takes apart
+  for (int exponent : {-537, -512, -511, -501, -500, -499, 499, 500, 501, 511, 512}) {
+    for (double mantissa : {1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 1.4142135623730951,
+                            std::nextafter(2.0, 1.0)}) {
+      bases.push_back(std::ldexp(mantissa, exponent));
+      bases.push_back(-std::ldexp(mantissa, exponent));
+    }
+  }
+  bases.push_back(1.3407807929942596e154);  // the square is near the largest double
+  bases.push_back(std::nextafter(1.3407807929942596e154, kInf));
+  bases.push_back(2.2250738585072014e-308);
+  bases.push_back(std::sqrt(2.2250738585072014e-308));
   for (const char* text : {"x^2", "x^3", "x^5", "x^(-1)", "x^(-2)", "x^(2+0)", "x^3.0000001"}) {
     Tree tree(parsed(text));
     TEvalProgram program(tree.get()->node);
