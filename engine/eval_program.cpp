@@ -360,43 +360,51 @@ TEvalProgram::ParameterValues TEvalProgram::compute_parameter_values() {
   }
   const double zero = parameter_code_uses_tolerance_ ? zero_tolerance() : 0.0;
   parameter_tolerance_bits_ = std::bit_cast<uint64_t>(zero);
-  double last = 0;
-  if (outcome == ParameterValues::defined && !run(parameter_code_.data(), v, zero, last)) {
-    outcome = ParameterValues::undefined;
-  }
+  bool defined = true;
+  if (outcome == ParameterValues::defined) run<false>(defined);
+  if (!defined) outcome = ParameterValues::undefined;
   parameter_values_ = outcome;
   return outcome;
 }
 
-// The run while every value is defined, which is the common case: no flags are kept, and the
-// first value that is not defined hands over to the run with flags.
-double TEvalProgram::evaluate_program(bool& ok) {
-  if (!parameter_values_hold()) {
-    if (has_undefined_constant_) return evaluate_with_flags(ok);
-    if (compute_parameter_values() == ParameterValues::undefined) return evaluate_with_flags(ok);
-  }
-  double* const v = values_.data();
-  for (std::size_t i = 0; i < x_leaf_count_; ++i) {
-    const double value = *live_leaves_[i].source;
-    if (!std::isfinite(value)) return evaluate_with_flags(ok);
-    v[live_leaves_[i].slot] = value;
-  }
-  if (sample_code_.size() == 1) return v[root_];  // nothing reads x
-  const double zero = sample_code_uses_tolerance_ ? zero_tolerance() : 0.0;
-  double last = 0;
-  if (!run(sample_code_.data(), v, zero, last)) return evaluate_with_flags(ok);
-  return root_is_last_ ? last : v[root_];
+TEvalProgram::ParameterValues TEvalProgram::parameter_values_now() {
+  if (has_undefined_constant_) return ParameterValues::undefined;
+  if (parameter_values_hold()) return ParameterValues::defined;
+  return compute_parameter_values();
 }
 
-// Runs the instructions from the first up to the end of their part of the code, over the values
-// in their slots; false at the first value that is not defined. `last` is the value of the last
-// instruction run.
-bool TEvalProgram::run(const Instruction* in, double* const v, const double zero,
-                       double& last_value) {
+// Runs a part of the code without flags, over the values in the slots. For the samples it reads
+// x first and gives the root's value, or hands over to the run with flags at the first value
+// that is not defined. For the parameters it clears ok at the first value that is not defined.
+template <bool kForSamples>
+double TEvalProgram::run(bool& ok) {
+  double* const v = values_.data();
+  const Instruction* in = nullptr;
+  double zero = 0;
+  if constexpr (kForSamples) {
+    for (std::size_t i = 0; i < x_leaf_count_; ++i) {
+      const double value = *live_leaves_[i].source;
+      if (!std::isfinite(value)) return evaluate_with_flags(ok);
+      v[live_leaves_[i].slot] = value;
+    }
+    if (sample_code_.size() == 1) return v[root_];  // nothing reads x
+    if (sample_code_uses_tolerance_) zero = zero_tolerance();
+    in = sample_code_.data();
+  } else {
+    zero = std::bit_cast<double>(parameter_tolerance_bits_);
+    in = parameter_code_.data();
+  }
+  // Where the tolerance is no finite number, nearly every rule that asks for it gives an
+  // undefined value; the run with flags sees to all of them, so the rules here need not check.
+  if (!std::isfinite(zero)) {
+    if constexpr (kForSamples) return evaluate_with_flags(ok);
+    ok = false;
+    return 0.0;
+  }
   using namespace evaluation;
   // The rules over a left and a right operand value; functions use the left one. They take
   // the tolerance and the rest by value, so nothing of theirs needs a place in memory.
-  const auto tolerance = [zero] { return zero; };
+  const FiniteTolerance tolerance{zero};
   const auto plus = [](double l, double r, bool& ok) { return plus_rule(l, r, ok); };
   const auto minus = [](double l, double r, bool& ok) { return minus_rule(l, r, ok); };
   const auto times = [](double l, double r, bool& ok) { return times_rule(l, r, ok); };
@@ -458,7 +466,7 @@ bool TEvalProgram::run(const Instruction* in, double* const v, const double zero
   OP##_##OPERANDS : {                                  \
     bool defined = true;                               \
     result = OP(LEFT, RIGHT, defined);                 \
-    if (!defined) return false;                        \
+    if (!defined) goto undefined;                      \
     v[in->result] = result;                            \
     before_last = last;                                \
     last = result;                                     \
@@ -492,10 +500,22 @@ bool TEvalProgram::run(const Instruction* in, double* const v, const double zero
   RALVEX_OPERAND_CASES(cube)
 #undef RALVEX_OPERAND_CASES
 #undef RALVEX_OPERAND_CASE
+undefined:
+  if constexpr (kForSamples) {
+    return evaluate_with_flags(ok);
+  } else {
+    ok = false;
+    return 0.0;
+  }
 end_of_code:
-  last_value = last;
-  return true;
+  if constexpr (kForSamples) {
+    return root_is_last_ ? last : v[root_];
+  } else {
+    return 0.0;
+  }
 }
+
+template double TEvalProgram::run<true>(bool& ok);
 
 // The run that follows the flag as the evaluator does: each slot holds what its subtree gives
 // when entered with the flag true, and each use applies the flag with which the evaluator

@@ -94,7 +94,15 @@ class TEvalProgram {
   // they last ran with.
   enum class ParameterValues : uint8_t { unknown, defined, undefined };
 
-  double evaluate_program(bool& ok);
+  // The run while every value is defined, which is the common case: no flags are kept, and the
+  // first value that is not defined hands over to the run with flags.
+  double evaluate_program(bool& ok) {
+    if (!parameter_values_hold() && parameter_values_now() == ParameterValues::undefined) {
+      return evaluate_with_flags(ok);
+    }
+    return run<true>(ok);
+  }
+  ParameterValues parameter_values_now();
   double evaluate_with_flags(bool& ok);
   // The tolerance of this moment. It is a function of the density and the scale alone, so it
   // is computed again only when one of them has changed.
@@ -122,7 +130,8 @@ class TEvalProgram {
     return parameter_values_ == ParameterValues::defined && parameters_unchanged();
   }
   ParameterValues compute_parameter_values();
-  static bool run(const Instruction* first, double* v, double zero, double& last);
+  template <bool kForSamples>
+  double run(bool& ok);
 
   // The instructions in the evaluator's order, split in two: those that do not read x, whose
   // values stay while the other leaves and the tolerance do, and those that do. Each part ends
