@@ -337,6 +337,7 @@ class TEvalProgramCompiler {
 TEvalProgram::TEvalProgram(const Tprvek* root) {
   TEvalProgramCompiler compiler(*this);
   root_ = compiler.compile(root);
+  set_handler_addresses();
   root_is_last_ = sample_code_.size() > 1 && sample_code_[sample_code_.size() - 2].result == root_;
   if (instruction_count() == 0 && live_leaves_.size() == 1 && live_leaves_[0].slot == root_) {
     root_leaf_ = live_leaves_[0].source;
@@ -377,17 +378,40 @@ TEvalProgram::ParameterValues TEvalProgram::parameter_values_now() {
 // x first and gives the root's value, or hands over to the run with flags at the first value
 // that is not defined. For the parameters it clears ok at the first value that is not defined.
 template <bool kForSamples>
-double TEvalProgram::run(bool& ok) {
+double TEvalProgram::run(bool& ok, const void* const** handlers) {
+  // Each handler ends in a jump of its own to the handler of the next instruction (labels as
+  // values, a GCC and Clang extension), whose address the instruction holds: no loop test and no
+  // shared jump to predict.
+  static const void* const kHandlers[] = {
+#define RALVEX_OPERAND_LABELS(OP)                                                   \
+  &&OP##_in_slots, &&OP##_left_is_last, &&OP##_right_is_last,                       \
+      &&OP##_left_before_last_right_last, &&OP##_left_last_right_before_last,
+      RALVEX_OPERAND_LABELS(plus) RALVEX_OPERAND_LABELS(minus) RALVEX_OPERAND_LABELS(times)
+      RALVEX_OPERAND_LABELS(divide) RALVEX_OPERAND_LABELS(power) RALVEX_OPERAND_LABELS(sin)
+      RALVEX_OPERAND_LABELS(cos) RALVEX_OPERAND_LABELS(tg) RALVEX_OPERAND_LABELS(abs)
+      RALVEX_OPERAND_LABELS(ln) RALVEX_OPERAND_LABELS(cotg) RALVEX_OPERAND_LABELS(arcsin)
+      RALVEX_OPERAND_LABELS(arccos) RALVEX_OPERAND_LABELS(arctg)
+      RALVEX_OPERAND_LABELS(arccotg) RALVEX_OPERAND_LABELS(sgn)
+      RALVEX_OPERAND_LABELS(power_by_integer) RALVEX_OPERAND_LABELS(square)
+      RALVEX_OPERAND_LABELS(cube)
+#undef RALVEX_OPERAND_LABELS
+      &&end_of_code,
+  };
+  static_assert(std::size(kHandlers) == kEndOfCode + 1);
+  if (handlers != nullptr) {
+    *handlers = kHandlers;
+    return 0.0;
+  }
   double* const v = values_.data();
   const Instruction* in = nullptr;
   double zero = 0;
   if constexpr (kForSamples) {
-    for (std::size_t i = 0; i < x_leaf_count_; ++i) {
-      const double value = *live_leaves_[i].source;
+    const LiveLeaf* const x_leaves_end = live_leaves_.data() + x_leaf_count_;
+    for (const LiveLeaf* leaf = live_leaves_.data(); leaf != x_leaves_end; ++leaf) {
+      const double value = *leaf->source;
       if (!std::isfinite(value)) return evaluate_with_flags(ok);
-      v[live_leaves_[i].slot] = value;
+      v[leaf->slot] = value;
     }
-    if (sample_code_.size() == 1) return v[root_];  // nothing reads x
     if (sample_code_uses_tolerance_) zero = zero_tolerance();
     in = sample_code_.data();
   } else {
@@ -438,29 +462,11 @@ double TEvalProgram::run(bool& ok) {
     return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
-  // Each handler ends in a jump of its own to the handler of the next instruction (labels as
-  // values, a GCC and Clang extension): no loop test and no shared jump to predict.
-  static const void* const kHandlers[] = {
-#define RALVEX_OPERAND_LABELS(OP)                                                   \
-  &&OP##_in_slots, &&OP##_left_is_last, &&OP##_right_is_last,                       \
-      &&OP##_left_before_last_right_last, &&OP##_left_last_right_before_last,
-      RALVEX_OPERAND_LABELS(plus) RALVEX_OPERAND_LABELS(minus) RALVEX_OPERAND_LABELS(times)
-      RALVEX_OPERAND_LABELS(divide) RALVEX_OPERAND_LABELS(power) RALVEX_OPERAND_LABELS(sin)
-      RALVEX_OPERAND_LABELS(cos) RALVEX_OPERAND_LABELS(tg) RALVEX_OPERAND_LABELS(abs)
-      RALVEX_OPERAND_LABELS(ln) RALVEX_OPERAND_LABELS(cotg) RALVEX_OPERAND_LABELS(arcsin)
-      RALVEX_OPERAND_LABELS(arccos) RALVEX_OPERAND_LABELS(arctg)
-      RALVEX_OPERAND_LABELS(arccotg) RALVEX_OPERAND_LABELS(sgn)
-      RALVEX_OPERAND_LABELS(power_by_integer) RALVEX_OPERAND_LABELS(square)
-      RALVEX_OPERAND_LABELS(cube)
-#undef RALVEX_OPERAND_LABELS
-      &&end_of_code,
-  };
-  static_assert(std::size(kHandlers) == kEndOfCode + 1);
 
   double last = 0;         // the value of the instruction before, kept out of memory
   double before_last = 0;  // and of the one before that
   double result = 0;
-  goto* kHandlers[in->handler];
+  goto* in->address;
 
 #define RALVEX_OPERAND_CASE(OP, OPERANDS, LEFT, RIGHT) \
   OP##_##OPERANDS : {                                  \
@@ -471,7 +477,7 @@ double TEvalProgram::run(bool& ok) {
     before_last = last;                                \
     last = result;                                     \
     ++in;                                              \
-    goto* kHandlers[in->handler];                      \
+    goto* in->address;                                 \
   }
 #define RALVEX_OPERAND_CASES(OP)                                              \
   RALVEX_OPERAND_CASE(OP, in_slots, v[in->a], v[in->b])                       \
@@ -515,7 +521,16 @@ end_of_code:
   }
 }
 
-template double TEvalProgram::run<true>(bool& ok);
+template double TEvalProgram::run<true>(bool& ok, const void* const** handlers);
+
+void TEvalProgram::set_handler_addresses() {
+  bool unused = true;
+  const void* const* handlers = nullptr;
+  run<false>(unused, &handlers);
+  for (Instruction& in : parameter_code_) in.address = handlers[in.handler];
+  run<true>(unused, &handlers);
+  for (Instruction& in : sample_code_) in.address = handlers[in.handler];
+}
 
 // The run that follows the flag as the evaluator does: each slot holds what its subtree gives
 // when entered with the flag true, and each use applies the flag with which the evaluator

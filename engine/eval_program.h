@@ -82,6 +82,7 @@ class TEvalProgram {
     uint32_t result;
     uint32_t a;  // left operand, or the argument
     uint32_t b;  // right operand; unused by functions
+    const void* address = nullptr;  // of the handler in the run over its part of the code
   };
 
  private:
@@ -130,8 +131,10 @@ class TEvalProgram {
     return parameter_values_ == ParameterValues::defined && parameters_unchanged();
   }
   ParameterValues compute_parameter_values();
+  // Gives the handlers' addresses instead of running when `handlers` is not null.
   template <bool kForSamples>
-  double run(bool& ok);
+  double run(bool& ok, const void* const** handlers = nullptr);
+  void set_handler_addresses();
 
   // The instructions in the evaluator's order, split in two: those that do not read x, whose
   // values stay while the other leaves and the tolerance do, and those that do. Each part ends
