@@ -13,12 +13,17 @@ using Op = TEvalProgram::Op;
 using Operands = TEvalProgram::Operands;
 using Instruction = TEvalProgram::Instruction;
 
-constexpr uint8_t handler_of(Op op, Operands operands) {
-  return static_cast<uint8_t>(static_cast<int>(op) * 5 + static_cast<int>(operands));
+// The handler of an instruction: its op, where it finds its operands and whether it writes its
+// value to its slot (every instruction of the parameters does, and those of the samples whose
+// value a later one reads from there or which give the root from there).
+constexpr uint8_t handler_of(Op op, Operands operands, bool writes_slot) {
+  return static_cast<uint8_t>((static_cast<int>(op) * 5 + static_cast<int>(operands)) * 2 +
+                              (writes_slot ? 0 : 1));
 }
 
 // The handler of the instruction that ends each part of the code.
-constexpr uint8_t kEndOfCode = handler_of(Op::cube, Operands::left_last_right_before_last) + 1;
+constexpr uint8_t kEndOfCode =
+    handler_of(Op::cube, Operands::left_last_right_before_last, false) + 1;
 
 constexpr TNodeKind kKindOfOp[] = {
     kPlus, kMinus, kTimes, kDivide, kPower,
@@ -131,7 +136,7 @@ class TEvalProgramCompiler {
   // Compiles the tree and gives the program its instructions and leaves; returns the root's slot.
   uint32_t compile(const Tprvek* root) {
     const uint32_t root_slot = compile_tree(root);
-    split_code();
+    split_code(root_slot);
     program_.live_leaves_ = x_leaves_;
     program_.x_leaf_count_ = x_leaves_.size();
     program_.live_leaves_.insert(program_.live_leaves_.end(), other_leaves_.begin(),
@@ -157,7 +162,7 @@ class TEvalProgramCompiler {
 
   // Puts the instructions that read x, directly or through their operands, apart from the
   // others, each part in the evaluator's order, which keeps every operand before its use.
-  void split_code() {
+  void split_code(uint32_t root_slot) {
     for (const Instruction& in : code_) {
       TEvalProgram& p = program_;
       (reads_x_[in.result] ? p.sample_code_ : p.parameter_code_).push_back(in);
@@ -168,9 +173,39 @@ class TEvalProgramCompiler {
     }
     for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
       set_operands(*code);
+    }
+    set_handlers(program_.parameter_code_, std::vector<bool>(program_.values_.size(), true));
+    set_handlers(program_.sample_code_, slots_read(program_.sample_code_, root_slot));
+    for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
       code->push_back({Op::plus, Operands::in_slots, kEndOfCode, 0, 0, 0});
       code->shrink_to_fit();
     }
+  }
+
+  // Per slot: whether an instruction of the code reads it from the slot rather than as the value
+  // of one of the two instructions before it, or the root is read from it.
+  std::vector<bool> slots_read(const std::vector<Instruction>& code, uint32_t root_slot) const {
+    std::vector<bool> read(program_.values_.size(), false);
+    for (const Instruction& in : code) {
+      const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
+      switch (in.operands) {
+        case Operands::in_slots:
+          read[in.a] = true;
+          if (binary) read[in.b] = true;
+          break;
+        case Operands::left_is_last:
+          if (binary) read[in.b] = true;
+          break;
+        case Operands::right_is_last: read[in.a] = true; break;
+        default: break;
+      }
+    }
+    if (code.empty() || code.back().result != root_slot) read[root_slot] = true;
+    return read;
+  }
+
+  static void set_handlers(std::vector<Instruction>& code, const std::vector<bool>& slots_read) {
+    for (Instruction& in : code) in.handler = handler_of(in.op, in.operands, slots_read[in.result]);
   }
 
   enum class Stage : uint8_t { enter, second_operand, combine };
@@ -315,7 +350,6 @@ class TEvalProgramCompiler {
       } else if (binary && in.b == last) {
         in.operands = Operands::right_is_last;
       }
-      in.handler = handler_of(in.op, in.operands);
     }
   }
 
@@ -383,9 +417,11 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   // values, a GCC and Clang extension), whose address the instruction holds: no loop test and no
   // shared jump to predict.
   static const void* const kHandlers[] = {
-#define RALVEX_OPERAND_LABELS(OP)                                                   \
-  &&OP##_in_slots, &&OP##_left_is_last, &&OP##_right_is_last,                       \
-      &&OP##_left_before_last_right_last, &&OP##_left_last_right_before_last,
+#define RALVEX_OPERAND_LABELS(OP)                                                            \
+  &&OP##_in_slots, &&OP##_in_slots_unwritten, &&OP##_left_is_last,                           \
+      &&OP##_left_is_last_unwritten, &&OP##_right_is_last, &&OP##_right_is_last_unwritten,   \
+      &&OP##_left_before_last_right_last, &&OP##_left_before_last_right_last_unwritten,      \
+      &&OP##_left_last_right_before_last, &&OP##_left_last_right_before_last_unwritten,
       RALVEX_OPERAND_LABELS(plus) RALVEX_OPERAND_LABELS(minus) RALVEX_OPERAND_LABELS(times)
       RALVEX_OPERAND_LABELS(divide) RALVEX_OPERAND_LABELS(power) RALVEX_OPERAND_LABELS(sin)
       RALVEX_OPERAND_LABELS(cos) RALVEX_OPERAND_LABELS(tg) RALVEX_OPERAND_LABELS(abs)
@@ -426,6 +462,7 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
     return 0.0;
   }
   using namespace evaluation;
+#define RALVEX_INLINE __attribute__((always_inline))  // each handler has its rule in itself
   // The rules over a left and a right operand value; functions use the left one. They take
   // the tolerance and the rest by value, so nothing of theirs needs a place in memory.
   const FiniteTolerance tolerance{zero};
@@ -452,13 +489,13 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   const auto arccotg = [](double u, double, bool&) { return arccotg_rule(u); };
   const auto sgn = [tolerance](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
   const bool as_integer = takes_whole_exponent_as_integer(zero);
-  const auto power_by_integer = [as_integer, power](double l, double r, bool& ok) {
+  const auto power_by_integer = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? integral_power_n(l, static_cast<int64_t>(r), ok) : power(l, r, ok);
   };
-  const auto square = [as_integer, power](double l, double r, bool& ok) {
+  const auto square = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? square_rounded_once(l, ok) : power(l, r, ok);
   };
-  const auto cube = [as_integer, power](double l, double r, bool& ok) {
+  const auto cube = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
@@ -468,17 +505,20 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   double result = 0;
   goto* in->address;
 
-#define RALVEX_OPERAND_CASE(OP, OPERANDS, LEFT, RIGHT) \
-  OP##_##OPERANDS : {                                  \
-    bool defined = true;                               \
-    result = OP(LEFT, RIGHT, defined);                 \
-    if (!defined) goto undefined;                      \
-    v[in->result] = result;                            \
-    before_last = last;                                \
-    last = result;                                     \
-    ++in;                                              \
-    goto* in->address;                                 \
+#define RALVEX_HANDLER(LABEL, OP, LEFT, RIGHT, WRITE) \
+  LABEL : {                                           \
+    bool defined = true;                              \
+    result = OP(LEFT, RIGHT, defined);                \
+    if (!defined) goto undefined;                     \
+    WRITE;                                            \
+    before_last = last;                               \
+    last = result;                                    \
+    ++in;                                             \
+    goto* in->address;                                \
   }
+#define RALVEX_OPERAND_CASE(OP, OPERANDS, LEFT, RIGHT)                         \
+  RALVEX_HANDLER(OP##_##OPERANDS, OP, LEFT, RIGHT, v[in->result] = result) \
+  RALVEX_HANDLER(OP##_##OPERANDS##_unwritten, OP, LEFT, RIGHT, (void)0)
 #define RALVEX_OPERAND_CASES(OP)                                              \
   RALVEX_OPERAND_CASE(OP, in_slots, v[in->a], v[in->b])                       \
   RALVEX_OPERAND_CASE(OP, left_is_last, last, v[in->b])                       \
@@ -506,6 +546,8 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   RALVEX_OPERAND_CASES(cube)
 #undef RALVEX_OPERAND_CASES
 #undef RALVEX_OPERAND_CASE
+#undef RALVEX_HANDLER
+#undef RALVEX_INLINE
 undefined:
   if constexpr (kForSamples) {
     return evaluate_with_flags(ok);

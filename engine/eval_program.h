@@ -78,7 +78,7 @@ class TEvalProgram {
   struct Instruction {
     Op op;
     Operands operands;
-    uint8_t handler;  // op and operands in one number, for the run
+    uint8_t handler;  // op, operands and whether the value goes to its slot, for the run
     uint32_t result;
     uint32_t a;  // left operand, or the argument
     uint32_t b;  // right operand; unused by functions
