@@ -442,11 +442,17 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   const Instruction* in = nullptr;
   double zero = 0;
   if constexpr (kForSamples) {
-    const LiveLeaf* const x_leaves_end = live_leaves_.data() + x_leaf_count_;
-    for (const LiveLeaf* leaf = live_leaves_.data(); leaf != x_leaves_end; ++leaf) {
-      const double value = *leaf->source;
-      if (!std::isfinite(value)) return evaluate_with_flags(ok);
-      v[leaf->slot] = value;
+    if (x_leaf_count_ == 1) {  // as in every tree the parser makes
+      const double x = *live_leaves_[0].source;
+      if (!std::isfinite(x)) return evaluate_with_flags(ok);
+      v[live_leaves_[0].slot] = x;
+    } else {
+      const LiveLeaf* const x_leaves_end = live_leaves_.data() + x_leaf_count_;
+      for (const LiveLeaf* leaf = live_leaves_.data(); leaf != x_leaves_end; ++leaf) {
+        const double value = *leaf->source;
+        if (!std::isfinite(value)) return evaluate_with_flags(ok);
+        v[leaf->slot] = value;
+      }
     }
     if (sample_code_uses_tolerance_) zero = zero_tolerance();
     in = sample_code_.data();
@@ -489,13 +495,13 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   const auto arccotg = [](double u, double, bool&) { return arccotg_rule(u); };
   const auto sgn = [tolerance](double u, double, bool& ok) { return sgn_rule(u, tolerance, ok); };
   const bool as_integer = takes_whole_exponent_as_integer(zero);
-  const auto power_by_integer = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
+  const auto power_by_integer = [as_integer, &power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? integral_power_n(l, static_cast<int64_t>(r), ok) : power(l, r, ok);
   };
-  const auto square = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
+  const auto square = [as_integer, &power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? square_rounded_once(l, ok) : power(l, r, ok);
   };
-  const auto cube = [as_integer, power](double l, double r, bool& ok) RALVEX_INLINE {
+  const auto cube = [as_integer, &power](double l, double r, bool& ok) RALVEX_INLINE {
     return as_integer ? cube_n(l, ok) : power(l, r, ok);
   };
 
