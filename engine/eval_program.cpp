@@ -23,12 +23,13 @@ constexpr uint8_t handler_of(Op op, Operands operands, bool writes_slot) {
 
 // The handler of the instruction that ends each part of the code.
 constexpr uint8_t kEndOfCode =
-    handler_of(Op::cube, Operands::left_last_right_before_last, false) + 1;
+    handler_of(Op::times_passed_on, Operands::left_last_right_before_last, false) + 1;
 
 constexpr TNodeKind kKindOfOp[] = {
     kPlus, kMinus, kTimes, kDivide, kPower,
     kSin,  kCos,   kTg,    kAbs,    kLn,    kCotg, kArcsin, kArccos, kArctg, kArccotg, kSgn,
     kPower, kPower, kPower,
+    kPlus, kMinus, kTimes,
 };
 
 constexpr TNodeKind kind_of(Op op) { return kKindOfOp[static_cast<int>(op)]; }
@@ -174,11 +175,37 @@ class TEvalProgramCompiler {
     for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
       set_operands(*code);
     }
+    pass_on_values_without_tests(program_.sample_code_, root_slot);
     set_handlers(program_.parameter_code_, std::vector<bool>(program_.values_.size(), true));
     set_handlers(program_.sample_code_, slots_read(program_.sample_code_, root_slot));
     for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
       code->push_back({Op::plus, Operands::in_slots, kEndOfCode, 0, 0, 0});
       code->shrink_to_fit();
+    }
+  }
+
+  // A sum, difference or product is undefined exactly where its value is no finite number, and
+  // such a value stays one through sums, differences and products and through the dividend of a
+  // quotient (or makes it undefined). Where every use of a sum, difference or product of the
+  // samples is one of those, a later test sees what its own would, and the run, which only
+  // needs to know whether some value is undefined, can leave its own out.
+  void pass_on_values_without_tests(std::vector<Instruction>& code, uint32_t root_slot) const {
+    std::vector<bool> tested(program_.values_.size(), false);
+    tested[root_slot] = true;
+    for (const Instruction& in : code) {
+      switch (in.op) {
+        case Op::plus:
+        case Op::minus:
+        case Op::times: break;
+        case Op::divide: tested[in.b] = true; break;
+        default: tested[in.a] = tested[in.b] = true; break;  // a function's argument is in both
+      }
+    }
+    for (Instruction& in : code) {
+      if (tested[in.result]) continue;
+      if (in.op == Op::plus) in.op = Op::plus_passed_on;
+      if (in.op == Op::minus) in.op = Op::minus_passed_on;
+      if (in.op == Op::times) in.op = Op::times_passed_on;
     }
   }
 
@@ -429,7 +456,8 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
       RALVEX_OPERAND_LABELS(arccos) RALVEX_OPERAND_LABELS(arctg)
       RALVEX_OPERAND_LABELS(arccotg) RALVEX_OPERAND_LABELS(sgn)
       RALVEX_OPERAND_LABELS(power_by_integer) RALVEX_OPERAND_LABELS(square)
-      RALVEX_OPERAND_LABELS(cube)
+      RALVEX_OPERAND_LABELS(cube) RALVEX_OPERAND_LABELS(plus_passed_on)
+      RALVEX_OPERAND_LABELS(minus_passed_on) RALVEX_OPERAND_LABELS(times_passed_on)
 #undef RALVEX_OPERAND_LABELS
       &&end_of_code,
   };
@@ -475,6 +503,9 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   const auto plus = [](double l, double r, bool& ok) { return plus_rule(l, r, ok); };
   const auto minus = [](double l, double r, bool& ok) { return minus_rule(l, r, ok); };
   const auto times = [](double l, double r, bool& ok) { return times_rule(l, r, ok); };
+  const auto plus_passed_on = [](double l, double r, bool&) { return l + r; };
+  const auto minus_passed_on = [](double l, double r, bool&) { return l - r; };
+  const auto times_passed_on = [](double l, double r, bool&) { return l * r; };
   const auto divide = [tolerance](double l, double r, bool& ok) {
     return divide_rule(l, r, tolerance, ok);
   };
@@ -550,6 +581,9 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   RALVEX_OPERAND_CASES(power_by_integer)
   RALVEX_OPERAND_CASES(square)
   RALVEX_OPERAND_CASES(cube)
+  RALVEX_OPERAND_CASES(plus_passed_on)
+  RALVEX_OPERAND_CASES(minus_passed_on)
+  RALVEX_OPERAND_CASES(times_passed_on)
 #undef RALVEX_OPERAND_CASES
 #undef RALVEX_OPERAND_CASE
 #undef RALVEX_HANDLER

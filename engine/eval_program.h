@@ -63,6 +63,9 @@ class TEvalProgram {
     sin, cos, tg, abs, ln, cotg, arcsin, arccos, arctg, arccotg, sgn,
     // powers whose exponent is a whole constant other than 0: n, 2 and 3
     power_by_integer, square, cube,
+    // sums, differences and products of x that only go on into others, or into the dividend of
+    // a quotient: those pass a value that is no finite number on, so they need not test it
+    plus_passed_on, minus_passed_on, times_passed_on,
   };
 
   // Where an instruction finds its operands: in their slots, or among the values of the two

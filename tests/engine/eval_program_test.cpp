@@ -209,6 +209,36 @@ TEST_F(EvalProgramTest, SharedSubtreeReachedAfterTheFlagWasClearedGivesZero) {
   }
 }
 
+// A sum, difference or product beyond the doubles is undefined, also where what follows would
+// make a finite number of it again: as a divisor, under sine or arctangent, as an exponent.
+TEST_F(EvalProgramTest, SumsAndProductsBeyondTheDoublesAreUndefinedWhereverTheyGo) {
+  struct Case {
+    const char* formula;
+    double x;
+  };
+  const Case cases[] = {
+      {"1/(x*x)", 1e200},
+      {"1/(x*x*2) + x", 1.5e154},
+      {"2/(x + x + x)", 1e308},
+      {"x/(x*x*x)", 1e103},
+      {"(x*x - x*x)/2", 1e200},
+      {"(x*x)/(x*x)", 1e200},
+      {"sin(x*x*x) + 1", 1e103},
+      {"arctg(x*x + 1) - x", 1e200},
+      {"2^(0 - x*x)", 1e200},
+      {"ln(x*x*x)", 1e103},
+  };
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula));
+    TEvalProgram program(tree.get()->node);
+    x_node->node->value = c.x;
+    bool ok = true;
+    program.evaluate(ok);
+    EXPECT_FALSE(ok) << c.formula;
+    expect_same_at(program, tree.get()->node, c.formula, c.x);
+  }
+}
+
 TEST_F(EvalProgramTest, EnteredWithTheFlagClearedGivesZeroAndLeavesItCleared) {
   Tree tree(parsed("x+1"));
   TEvalProgram program(tree.get()->node);
