@@ -65,7 +65,7 @@ constexpr bool is_foldable(Op op) {
 // the product rounded once unless the top 11 of the d dropped bits are 01111111111 or
 // 10000000000: only there can the rounding to extended land on the half-way point between two
 // doubles. Those, and the bases whose square is no normal double, go through square_n.
-inline double square_rounded_once(double base, bool& ok) {
+[[gnu::always_inline]] inline double square_rounded_once(double base, bool& ok) {
   const uint64_t bits = std::bit_cast<uint64_t>(base);
   const uint64_t biased_exponent = (bits >> 52) & 0x7FF;
   constexpr uint64_t kLowest = 1023 - 500;  // 2^-500 <= |base| < 2^500: 2^-1000 <= square < 2^1000
@@ -509,8 +509,13 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   const auto divide = [tolerance](double l, double r, bool& ok) {
     return divide_rule(l, r, tolerance, ok);
   };
+  // The power rule is called, not written into its handlers; it clears a flag of its own, so
+  // that the flag of the handler can stay in a register.
   const auto power = [tolerance](double l, double r, bool& ok) {
-    return power_rule(l, r, tolerance, ok);
+    bool defined = true;
+    const double value = power_rule(l, r, tolerance, defined);
+    if (!defined) ok = false;
+    return value;
   };
   const auto sin = [](double u, double, bool&) { return sin_rule(u); };
   const auto cos = [](double u, double, bool&) { return cos_rule(u); };
