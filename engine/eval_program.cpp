@@ -172,9 +172,10 @@ class TEvalProgramCompiler {
             true;
       }
     }
-    for (std::vector<Instruction>* code : {&program_.parameter_code_, &program_.sample_code_}) {
-      set_operands(*code);
-    }
+    // The run over the samples starts with x as the value before its first instruction.
+    const uint32_t none = UINT32_MAX;
+    set_operands(program_.parameter_code_, none);
+    set_operands(program_.sample_code_, x_leaves_.size() == 1 ? x_leaves_[0].slot : none);
     pass_on_values_without_tests(program_.sample_code_, root_slot);
     set_handlers(program_.parameter_code_, std::vector<bool>(program_.values_.size(), true));
     set_handlers(program_.sample_code_, slots_read(program_.sample_code_, root_slot));
@@ -360,12 +361,14 @@ class TEvalProgramCompiler {
   }
 
   // Marks in each instruction the operands computed by the two instructions just before it.
-  static void set_operands(std::vector<Instruction>& code) {
+  // `first_last` is the slot whose value the run holds as the last one before the first
+  // instruction, if any.
+  static void set_operands(std::vector<Instruction>& code, uint32_t first_last) {
     const uint32_t none = UINT32_MAX;
     for (std::size_t n = 0; n < code.size(); ++n) {
       Instruction& in = code[n];
-      const uint32_t last = n >= 1 ? code[n - 1].result : none;
-      const uint32_t before_last = n >= 2 ? code[n - 2].result : none;
+      const uint32_t last = n >= 1 ? code[n - 1].result : first_last;
+      const uint32_t before_last = n >= 2 ? code[n - 2].result : n == 1 ? first_last : none;
       const bool binary = evaluation::is_evaluated_operator(kind_of(in.op));
       in.operands = Operands::in_slots;
       if (binary && in.a == before_last && in.b == last) {
@@ -469,11 +472,14 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   double* const v = values_.data();
   const Instruction* in = nullptr;
   double zero = 0;
+  double last = 0;         // the value of the instruction before, kept out of memory
+  double before_last = 0;  // and of the one before that
   if constexpr (kForSamples) {
     if (x_leaf_count_ == 1) {  // as in every tree the parser makes
       const double x = *live_leaves_[0].source;
       if (!std::isfinite(x)) return evaluate_with_flags(ok);
       v[live_leaves_[0].slot] = x;
+      last = x;
     } else {
       const LiveLeaf* const x_leaves_end = live_leaves_.data() + x_leaf_count_;
       for (const LiveLeaf* leaf = live_leaves_.data(); leaf != x_leaves_end; ++leaf) {
@@ -542,8 +548,6 @@ double TEvalProgram::run(bool& ok, const void* const** handlers) {
   };
 
 
-  double last = 0;         // the value of the instruction before, kept out of memory
-  double before_last = 0;  // and of the one before that
   double result = 0;
   goto* in->address;
 
