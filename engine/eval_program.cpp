@@ -202,12 +202,31 @@ class TEvalProgramCompiler {
         default: tested[in.a] = tested[in.b] = true; break;  // a function's argument is in both
       }
     }
+    // Per slot: its value is a finite number whenever the run gets past it. So are the leaves and
+    // constants, and every instruction that tests its value; those passed on untested may not be.
+    std::vector<bool> finite(program_.values_.size(), true);
     for (Instruction& in : code) {
-      if (tested[in.result]) continue;
-      if (in.op == Op::plus) in.op = Op::plus_passed_on;
-      if (in.op == Op::minus) in.op = Op::minus_passed_on;
-      if (in.op == Op::times) in.op = Op::times_passed_on;
+      if (in.op != Op::plus && in.op != Op::minus && in.op != Op::times) continue;
+      const bool never_beyond = stays_finite(in, finite);
+      if (!never_beyond && tested[in.result]) continue;
+      in.op = in.op == Op::plus ? Op::plus_passed_on
+              : in.op == Op::minus ? Op::minus_passed_on
+                                   : Op::times_passed_on;
+      finite[in.result] = never_beyond;
     }
+  }
+
+  // Whether a sum, difference or product is a finite number whatever its operands: one of them is
+  // a finite number and the other a constant that cannot take it beyond the doubles. That is a
+  // constant below 2^970 in a sum or difference, half an ulp of the largest double, and one of
+  // magnitude at most 1 in a product.
+  bool stays_finite(const Instruction& in, const std::vector<bool>& finite) const {
+    const auto bounded_by_constant = [&](uint32_t constant, uint32_t other) {
+      if (!is_constant_[constant] || !finite[other]) return false;
+      const double c = std::fabs(program_.values_[constant]);
+      return in.op == Op::times ? c <= 1 : c < 0x1p970;
+    };
+    return bounded_by_constant(in.a, in.b) || bounded_by_constant(in.b, in.a);
   }
 
   // Per slot: whether an instruction of the code reads it from the slot rather than as the value

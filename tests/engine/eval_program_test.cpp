@@ -239,6 +239,39 @@ TEST_F(EvalProgramTest, SumsAndProductsBeyondTheDoublesAreUndefinedWhereverTheyG
   }
 }
 
+// Near the largest double: a constant of 10^300 takes a sum beyond it, 1 does not; a factor 2
+// takes a product beyond it, -1 does not, nor 0.5 unless its other factor is beyond already.
+TEST_F(EvalProgramTest, SumsAndProductsWithConstantsNearTheLargestDouble) {
+  constexpr double kLargest = 1.7976931348623157e308;
+  const std::string ten_to_300 = "1" + std::string(300, '0');
+  struct Case {
+    std::string formula;
+    double x;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"1/(x + " + ten_to_300 + ")", kLargest, false},
+      {"1/(" + ten_to_300 + " + x) - 1", kLargest, false},
+      {"1/(x - " + ten_to_300 + ")", -kLargest, false},
+      {"1/(x + 1)", kLargest, true},
+      {"2/(1 - x)", -kLargest, true},
+      {"1/(x*2)", kLargest, false},
+      {"1/(x*(0-1))", kLargest, true},
+      {"1/(x*x*0.5)", 1e200, false},
+      {"1/(0.5*(x*x))", 1e200, false},
+      {"ln(x*x + 1)", 1e200, false},
+  };
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula.c_str()));
+    TEvalProgram program(tree.get()->node);
+    x_node->node->value = c.x;
+    bool ok = true;
+    program.evaluate(ok);
+    EXPECT_EQ(ok, c.ok) << c.formula;
+    expect_same_at(program, tree.get()->node, c.formula, c.x);
+  }
+}
+
 TEST_F(EvalProgramTest, EnteredWithTheFlagClearedGivesZeroAndLeavesItCleared) {
   Tree tree(parsed("x+1"));
   TEvalProgram program(tree.get()->node);
