@@ -20,9 +20,9 @@
 // The leaves x and the parameters are read from their nodes at every evaluation, as is the zero
 // tolerance, so new values of them are seen. The subtrees without x keep their values from one
 // evaluation to the next for as long as the bits of the other leaves and of the tolerance stay
-// the same: they are computed again only when one of them has changed. Numbers are read when compiling: a program belongs
-// to one state of its tree and must be compiled again once the tree changes. It holds pointers
-// to the shared leaf nodes and must not outlive them.
+// the same: they are computed again only when one of them has changed. Numbers are read when
+// compiling: a program belongs to one state of its tree and must be compiled again once the tree
+// changes. It holds pointers to the shared leaf nodes and must not outlive them.
 #pragma once
 
 #include <bit>
@@ -63,8 +63,9 @@ class TEvalProgram {
     sin, cos, tg, abs, ln, cotg, arcsin, arccos, arctg, arccotg, sgn,
     // powers whose exponent is a whole constant other than 0: n, 2 and 3
     power_by_integer, square, cube,
-    // sums, differences and products of x that only go on into others, or into the dividend of
-    // a quotient: those pass a value that is no finite number on, so they need not test it
+    // sums, differences and products of x that need not test their value: it only goes on into
+    // others or into the dividend of a quotient, which pass a value that is no finite number on,
+    // or it is a finite number whatever the operands are
     plus_passed_on, minus_passed_on, times_passed_on,
   };
 
