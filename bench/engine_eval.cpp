@@ -241,8 +241,10 @@ void BM_parse(benchmark::State& state) {
   state.SetLabel(text);
 }
 
-// On a busy machine the fastest of several repetitions is the fairest figure:
+// On a busy machine the fastest of several repetitions is the fairest figure, and repetitions
+// taken in turns see the same changes of clock speed:
 // --benchmark_repetitions=20 --benchmark_report_aggregates_only=true
+// --benchmark_enable_random_interleaving=true
 double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }

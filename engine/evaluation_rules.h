@@ -51,6 +51,16 @@ inline bool zero_tolerance(const Tolerance& tolerance, double& value, bool& ok) 
   return false;
 }
 
+// A tolerance that its caller has found to be a finite number: the zero tests take it as it is.
+struct FiniteTolerance {
+  double value;
+  double operator()() const { return value; }
+};
+inline bool zero_tolerance(const FiniteTolerance& tolerance, double& value, bool&) {
+  value = tolerance.value;
+  return true;
+}
+
 // ---- operators --------------------------------------------------------------------------------
 inline double plus_rule(double l, double r, bool& ok) {
   const double sum = l + r;

@@ -209,6 +209,69 @@ TEST_F(EvalProgramTest, SharedSubtreeReachedAfterTheFlagWasClearedGivesZero) {
   }
 }
 
+// A sum, difference or product beyond the doubles is undefined, also where what follows would
+// make a finite number of it again: as a divisor, under sine or arctangent, as an exponent.
+TEST_F(EvalProgramTest, SumsAndProductsBeyondTheDoublesAreUndefinedWhereverTheyGo) {
+  struct Case {
+    const char* formula;
+    double x;
+  };
+  const Case cases[] = {
+      {"1/(x*x)", 1e200},
+      {"1/(x*x*2) + x", 1.5e154},
+      {"2/(x + x + x)", 1e308},
+      {"x/(x*x*x)", 1e103},
+      {"(x*x - x*x)/2", 1e200},
+      {"(x*x)/(x*x)", 1e200},
+      {"sin(x*x*x) + 1", 1e103},
+      {"arctg(x*x + 1) - x", 1e200},
+      {"2^(0 - x*x)", 1e200},
+      {"ln(x*x*x)", 1e103},
+  };
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula));
+    TEvalProgram program(tree.get()->node);
+    x_node->node->value = c.x;
+    bool ok = true;
+    program.evaluate(ok);
+    EXPECT_FALSE(ok) << c.formula;
+    expect_same_at(program, tree.get()->node, c.formula, c.x);
+  }
+}
+
+// Near the largest double: a constant of 10^300 takes a sum beyond it, 1 does not; a factor 2
+// takes a product beyond it, -1 does not, nor 0.5 unless its other factor is beyond already.
+TEST_F(EvalProgramTest, SumsAndProductsWithConstantsNearTheLargestDouble) {
+  constexpr double kLargest = 1.7976931348623157e308;
+  const std::string ten_to_300 = "1" + std::string(300, '0');
+  struct Case {
+    std::string formula;
+    double x;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"1/(x + " + ten_to_300 + ")", kLargest, false},
+      {"1/(" + ten_to_300 + " + x) - 1", kLargest, false},
+      {"1/(x - " + ten_to_300 + ")", -kLargest, false},
+      {"1/(x + 1)", kLargest, true},
+      {"2/(1 - x)", -kLargest, true},
+      {"1/(x*2)", kLargest, false},
+      {"1/(x*(0-1))", kLargest, true},
+      {"1/(x*x*0.5)", 1e200, false},
+      {"1/(0.5*(x*x))", 1e200, false},
+      {"ln(x*x + 1)", 1e200, false},
+  };
+  for (const Case& c : cases) {
+    Tree tree(parsed(c.formula.c_str()));
+    TEvalProgram program(tree.get()->node);
+    x_node->node->value = c.x;
+    bool ok = true;
+    program.evaluate(ok);
+    EXPECT_EQ(ok, c.ok) << c.formula;
+    expect_same_at(program, tree.get()->node, c.formula, c.x);
+  }
+}
+
 TEST_F(EvalProgramTest, EnteredWithTheFlagClearedGivesZeroAndLeavesItCleared) {
   Tree tree(parsed("x+1"));
   TEvalProgram program(tree.get()->node);
@@ -275,6 +338,118 @@ TEST_F(EvalProgramTest, RandomTreesOverEveryKindGiveWhatTheEvaluatorGives) {
   }
 }
 
+// ---- subtrees without x, kept from one evaluation to the next --------------------------------
+// A walk through states as a curve and its redraws make them: x moves at every step, and now and
+// then a parameter, the density or the scale changes, often back to a value it had before. The
+// values pooled include the edges of the rules, so the part without x is undefined in some states
+// and defined again in the next, and undefined regions of x come in between.
+class StateWalk {
+ public:
+  explicit StateWalk(uint32_t seed) : random_(seed) {}
+
+  void step() {
+    set(x_node->node->value, pick_value());
+    switch (pick(8)) {
+      case 0: set(parameter_slot('a' - kParameterCharOffset)->node->value, pick_value()); break;
+      case 1: set(parameter_slot('b' - kParameterCharOffset)->node->value, pick_value()); break;
+      case 2: {
+        const ToleranceState& state = kToleranceStates[pick(std::size(kToleranceStates))];
+        samples_per_pixel = state.samples_per_pixel;
+        scale.px_per_unit = state.px_per_unit;
+        break;
+      }
+      default: break;  // most steps change x alone
+    }
+  }
+
+ private:
+  int pick(std::size_t n) {
+    return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random_);
+  }
+  double pick_value() {
+    const double t = tolerance_now();
+    const double values[] = {2.0, 2.0, -1.5, 0.5, 1.0, 0.0, -0.0, 3.0, 1 + t / 2, t / 2, -t / 2,
+                             kPi / 2, 1e300, kInf, kNaN, std::nextafter(1.0, 2.0), 7.25, -3.0};
+    return values[pick(std::size(values))];
+  }
+  static void set(double& place, double value) { place = value; }
+
+  std::mt19937 random_;
+};
+
+TEST_F(EvalProgramTest, KeptValuesWithoutXFollowParametersAndTolerance) {
+  make_parameters();
+  const char* const formulas[] = {
+      "(a^2/sin(2*pi/b))-a/2",  // no x at all
+      "a/(b-1) + x",
+      "ln(a)*x + b^2",
+      "arcsin(a) + arcsin(x)",
+      "tg(a*b) * x^2 / (b - x)",
+      "abs(a)/a + x^b",
+      "(a+b)^3 - ln(x)/(a-b)",
+      "cotg(b)/x + a^(1/2)",
+      "x^a / b^x",
+      "(a-1)^(-2) * (x-1)^(-2) + a^0",
+      "ln(x) + (a + ln(b))",
+      "(a + ln(b)) * ln(x) - (a + ln(b))/(x - a)",
+      "sin(x) + a*x^2",
+  };
+  const ToleranceState saved{samples_per_pixel, scale.px_per_unit};
+  for (const char* text : formulas) {
+    Tree tree(parsed(text));
+    TEvalProgram program(tree.get()->node);
+    StateWalk walk(7);
+    for (int i = 0; i < 3000 && !HasFailure(); ++i) {
+      walk.step();
+      expect_same_at(program, tree.get()->node, text, x_node->node->value);
+    }
+  }
+  samples_per_pixel = saved.samples_per_pixel;
+  scale.px_per_unit = saved.px_per_unit;
+}
+
+TEST_F(EvalProgramTest, RandomTreesOverAWalkOfStatesGiveWhatTheEvaluatorGives) {
+  make_parameters();
+  RandomTrees random(20261227, {x_node, x_node, parameter_slot('a' - kParameterCharOffset),
+                                parameter_slot('b' - kParameterCharOffset)});
+  const ToleranceState saved{samples_per_pixel, scale.px_per_unit};
+  StateWalk walk(11);
+  for (int i = 0; i < 1500 && !HasFailure(); ++i) {
+    random.forget();
+    TNodeRef made = random.tree(2 + i % 5);
+    Tree tree(made);
+    if (made == nullptr) continue;
+    TEvalProgram program(made->node);
+    for (int step = 0; step < 120; ++step) {
+      walk.step();
+      expect_same_at(program, made->node, tree_shape(made), x_node->node->value);
+    }
+  }
+  samples_per_pixel = saved.samples_per_pixel;
+  scale.px_per_unit = saved.px_per_unit;
+}
+
+// The kept values are those of the parameters' bits: -0 and 0 are told apart, and a value
+// written again unchanged keeps them.
+TEST_F(EvalProgramTest, KeptValuesTellNegativeZeroFromZero) {
+  make_parameters();
+  // at x = -0, x + a*2 is -0 for a = -0 and 0 for a = 0; b = -1 divides by ln(1)
+  Tree tree(parsed("(x + a*2) / ln(b + 2)"));
+  TEvalProgram program(tree.get()->node);
+  samples_per_pixel = 15;
+  scale.px_per_unit = 37.79527559055118;
+  for (double a : {0.0, -0.0, 0.0, 0.0, -0.0}) {
+    for (double b : {1.0, -1.0, 1.0}) {
+      set_parameter('a', a);
+      set_parameter('b', b);
+      for (double x : {-0.0, 0.5}) {
+        set_x(x);
+        expect_same_at(program, tree.get()->node, std::signbit(a) ? "a = -0" : "a = 0", x);
+      }
+    }
+  }
+}
+
 // Squares and cubes have steps of their own in the program: the same rounding as the repeated
 // squaring of the evaluator, also where rounding twice (to extended, then to double) matters.
 TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
@@ -286,6 +461,34 @@ TEST_F(EvalProgramTest, WholePowersRoundAsTheEvaluatorDoes) {
     const int exponent = std::uniform_int_distribution<int>(-40, 40)(random);
     bases.push_back((i % 2 ? -1 : 1) * std::ldexp(mantissa, exponent));
   }
+  // Squares that rounding twice puts on the other double than rounding once, and squares whose
+  // dropped bits lie near half an ulp without that.
+  int twice_differs = 0;
+  int near_half = 0;
+  while (twice_differs < 40 || near_half < 40) {
+    const double base = std::ldexp(std::uniform_real_distribution<double>(1, 2)(random), 3);
+    const long double extended = static_cast<long double>(base) * base;
+    if (static_cast<double>(extended) != base * base) {
+      if (twice_differs++ < 40) bases.push_back(base);
+    } else if (const double once = base * base;
+               std::fabs(static_cast<double>(extended - once)) >=
+                   (std::nextafter(once, kInf) - once) / 2 * (1 - 0x1p-10) &&
+               near_half++ < 40) {
+      bases.push_back(base);
+    }
+  }
+  // where the square leaves the normal doubles, and around the products the square takes apart
+  for (int exponent : {-537, -512, -511, -501, -500, -499, 499, 500, 501, 511, 512}) {
+    for (double mantissa : {1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 1.4142135623730951,
+                            std::nextafter(2.0, 1.0)}) {
+      bases.push_back(std::ldexp(mantissa, exponent));
+      bases.push_back(-std::ldexp(mantissa, exponent));
+    }
+  }
+  bases.push_back(1.3407807929942596e154);  // the square is near the largest double
+  bases.push_back(std::nextafter(1.3407807929942596e154, kInf));
+  bases.push_back(2.2250738585072014e-308);
+  bases.push_back(std::sqrt(2.2250738585072014e-308));
   for (const char* text : {"x^2", "x^3", "x^5", "x^(-1)", "x^(-2)", "x^(2+0)", "x^3.0000001"}) {
     Tree tree(parsed(text));
     TEvalProgram program(tree.get()->node);
