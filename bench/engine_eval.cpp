@@ -87,7 +87,10 @@ void ensure_state() {
   parameter_slot('b' - 50)->node->value = 2.2;
 }
 
-void BM_evaluate(benchmark::State& state) {
+// Evaluates the formula's tree at the samples' x, one per iteration, through what `make_run`
+// makes of the tree: a callable taking the flag and giving the value.
+template <class MakeRun>
+void sample_formula(benchmark::State& state, MakeRun make_run) {
   ensure_state();
   const char* formula = kFormulas[state.range(0)];
   int32_t error = 0;
@@ -96,47 +99,36 @@ void BM_evaluate(benchmark::State& state) {
     state.SkipWithError("parse error");
     return;
   }
-  const auto& xs = samples();
-  std::size_t i = 0;
-  bool all_ok = true;
-  const int64_t allocations_before = allocations;
-  for (auto _ : state) {
-    x_node->node->value = xs[i++ & 1023];
-    bool ok = true;
-    benchmark::DoNotOptimize(evaluate(tree->node, ok));
-    all_ok = all_ok && ok;
+  {
+    auto run = make_run(tree);
+    const auto& xs = samples();
+    std::size_t i = 0;
+    bool all_ok = true;
+    const int64_t allocations_before = allocations;
+    for (auto _ : state) {
+      x_node->node->value = xs[i++ & 1023];
+      bool ok = true;
+      benchmark::DoNotOptimize(run(ok));
+      all_ok = all_ok && ok;
+    }
+    state.counters["allocations"] = static_cast<double>(allocations - allocations_before);
+    if (!all_ok) state.SkipWithError("undefined value");
   }
-  state.counters["allocations"] = static_cast<double>(allocations - allocations_before);
-  if (!all_ok) state.SkipWithError("undefined value");
   state.SetLabel(formula);
   free_tree(tree);
 }
 
+void BM_evaluate(benchmark::State& state) {
+  sample_formula(state, [](TNodeRef tree) {
+    return [root = tree->node](bool& ok) { return evaluate(root, ok); };
+  });
+}
+
 // The tree compiled once, as a curve does before its samples.
 void BM_compiled(benchmark::State& state) {
-  ensure_state();
-  const char* formula = kFormulas[state.range(0)];
-  int32_t error = 0;
-  TNodeRef tree = parse_formula(formula, error);
-  if (error != 0) {
-    state.SkipWithError("parse error");
-    return;
-  }
-  TEvalProgram program(tree->node);
-  const auto& xs = samples();
-  std::size_t i = 0;
-  bool all_ok = true;
-  const int64_t allocations_before = allocations;
-  for (auto _ : state) {
-    x_node->node->value = xs[i++ & 1023];
-    bool ok = true;
-    benchmark::DoNotOptimize(program.evaluate(ok));
-    all_ok = all_ok && ok;
-  }
-  state.counters["allocations"] = static_cast<double>(allocations - allocations_before);
-  if (!all_ok) state.SkipWithError("undefined value");
-  state.SetLabel(formula);
-  free_tree(tree);
+  sample_formula(state, [](TNodeRef tree) {
+    return [program = TEvalProgram(tree->node)](bool& ok) mutable { return program.evaluate(ok); };
+  });
 }
 
 #ifdef RALVEX_WITH_MUPARSER
