@@ -321,14 +321,18 @@ QRectF LineLayout::frameBoundingRect(QTextFrame* frame) const {
   return QRectF(QPointF(0, 0), size_);
 }
 
+// The width Qt's text control has set for its cursor (1 until it sets one).
+int LineLayout::cursor_width() const {
+  bool known = false;
+  const int width = property("cursorWidth").toInt(&known);
+  return known ? width : 1;
+}
+
 QRectF LineLayout::cursor_rect_at_end(const QTextBlock& block) const {
   const QRectF bounds = blockBoundingRect(block);
-  bool known = false;
-  int cursor_width = property("cursorWidth").toInt(&known);
-  if (!known) cursor_width = 1;
   const LongLine* line = long_line_of(block);
   if (line == nullptr) return {};
-  return QRectF(bounds.x() + line->end_x(), bounds.y(), cursor_width, line->height());
+  return QRectF(bounds.x() + line->end_x(), bounds.y(), cursor_width(), line->height());
 }
 
 // ---- hits ------------------------------------------------------------------------------------
@@ -344,9 +348,7 @@ int LineLayout::hit_in_block(const QTextBlock& block, const QPointF& point, bool
   if (at.x() >= 0 && bounds.width() >= at.x()) *exact = true;
   const auto mode = accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
                                              : QTextLine::CursorBetweenCharacters;
-  if (const LongLine* line = long_line_of(block); line != nullptr && is_in_pieces(block)) {
-    return line->x_to_cursor(at.x(), mode);
-  }
+  if (is_in_pieces(block)) return long_line_of(block)->x_to_cursor(at.x(), mode);
   const QTextLine line = block.layout()->lineAt(0);
   return line.isValid() ? line.xToCursor(at.x(), mode) : 0;
 }
@@ -434,11 +436,12 @@ void draw_pieces_in_view(QPainter& painter, const QTextBlock& block, const LongL
 void LineLayout::draw_block(QPainter* painter, const PaintContext& context,
                             const QTextBlock& block) {
   const LongLine* line = long_line_of(block);
-  if (line != nullptr && needs_whole_layout(context, block)) lay_out_whole(block);
+  const bool in_pieces = line != nullptr && !needs_whole_layout(context, block);
+  if (line != nullptr && !in_pieces) lay_out_whole(block);
   QTextLayout& layout = *block.layout();
   const QRectF clip = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), size_);
   painter->setPen(context.palette.color(QPalette::Text));
-  if (line != nullptr && !needs_whole_layout(context, block)) {
+  if (in_pieces) {
     draw_pieces_in_view(*painter, block, *line, blockBoundingRect(block).topLeft(), clip);
     return;
   }
@@ -461,10 +464,7 @@ void LineLayout::draw_block(QPainter* painter, const PaintContext& context,
   }
   layout.draw(painter, QPointF(0, 0), selections, context.clip);
   if (context.cursorPosition >= start && context.cursorPosition < start + length) {
-    bool known = false;
-    int cursor_width = property("cursorWidth").toInt(&known);
-    if (!known) cursor_width = 1;
-    layout.drawCursor(painter, QPointF(0, 0), context.cursorPosition - start, cursor_width);
+    layout.drawCursor(painter, QPointF(0, 0), context.cursorPosition - start, cursor_width());
   }
 }
 

@@ -59,6 +59,7 @@ class LineLayout : public QAbstractTextDocumentLayout {
                    Qt::HitTestAccuracy accuracy) const;
   void draw_block(QPainter* painter, const PaintContext& context, const QTextBlock& block);
   bool needs_whole_layout(const PaintContext& context, const QTextBlock& block) const;
+  int cursor_width() const;
 
   std::vector<Placed> placed_;  // by block number
   QSizeF size_;
