@@ -184,17 +184,11 @@ void TPainterCanvas::FlushPending() {
 }
 
 // The fraction bars of a large legend lie mostly far beyond the picture's right edge. A wide
-// line reaches at most half a pen width beyond its points (round caps, bevel joins); one whose
-// points, widened by the whole pen width and two pixels more on every side, lie wholly outside
-// a picture would change none of its pixels, so it is not stroked at all.
+// line reaches at most half a pen width beyond its points (round caps, bevel joins).
 bool TPainterCanvas::PolylineMissesPicture(const QPolygon& points) const {
-  if (!OnPicture()) return false;
-  const int64_t margin = std::max(pen_width_, 1) + 2;
   const QRect bounds = points.boundingRect();
-  const QImage& picture = Picture();
-  return int64_t{bounds.right()} + margin < 0 || int64_t{bounds.bottom()} + margin < 0 ||
-         int64_t{bounds.left()} - margin >= picture.width() ||
-         int64_t{bounds.top()} - margin >= picture.height();
+  return StrokeMissesPicture(bounds.left(), bounds.top(), int64_t{bounds.right()} + 1,
+                             int64_t{bounds.bottom()} + 1);
 }
 
 void TPainterCanvas::DrawPolyline(const QPolygon& points) {
@@ -226,7 +220,7 @@ void TPainterCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   FlushPending();
   if (!normalise(x1, y1, x2, y2)) return;
-  if (EllipseMissesPicture(x1, y1, x2, y2)) return;
+  if (StrokeMissesPicture(x1, y1, x2, y2)) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
   const bool filled = brush_style_ == TBrushStyle::bsSolid;
@@ -256,16 +250,16 @@ void TPainterCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   painter->fillPath(ring, to_qcolor(pen_color_));
 }
 
-// The product dots of a large legend lie mostly far beyond the picture's right edge. An
-// ellipse reaches at most half a pen width beyond its bounds; one whose bounds, widened by the
-// whole pen width and two pixels more on every side, lie wholly outside a picture would change
-// none of its pixels, so it is not drawn at all.
-bool TPainterCanvas::EllipseMissesPicture(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+// The product dots of a large legend lie mostly far beyond the picture's right edge. A shape
+// stroked with the pen within [x1, x2) x [y1, y2) reaches at most half a pen width beyond those
+// bounds; one whose bounds, widened by the whole pen width and two pixels more on every side,
+// lie wholly outside a picture would change none of its pixels, so it is not drawn at all.
+bool TPainterCanvas::StrokeMissesPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
   if (!OnPicture()) return false;
   const int64_t margin = std::max(pen_width_, 1) + 2;
   const QImage& picture = Picture();
-  return int64_t{x2} + margin <= 0 || int64_t{y2} + margin <= 0 ||
-         int64_t{x1} - margin >= picture.width() || int64_t{y1} - margin >= picture.height();
+  return x2 + margin <= 0 || y2 + margin <= 0 || x1 - margin >= picture.width() ||
+         y1 - margin >= picture.height();
 }
 
 // A picture is painted unclipped and untransformed, so what lies outside it is lost; a

@@ -63,7 +63,7 @@ class TPainterCanvas : public TCanvas {
   bool OnPicture() const;
   const QImage& Picture() const;  // the device, when OnPicture
   bool TextMissesPicture(int32_t x, int32_t y, const std::string& text);
-  bool EllipseMissesPicture(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+  bool StrokeMissesPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   bool PolylineMissesPicture(const QPolygon& points) const;
   void AppendToPolyline(QPoint point);
   void DrawPolyline(const QPolygon& points);
